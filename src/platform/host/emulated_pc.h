@@ -1,0 +1,151 @@
+// The emulated PC of the host build: owns all emulated hardware state, the
+// memory with the BIOS data area and text memory, the video and keyboard BIOS,
+// the ports, the interrupt flag and what DOS the system needs, and a record of
+// what happened that tests read. The seam (system/pc.h) forwards to CurrentPc.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+#include "system/pc.h"
+
+enum class Adapter { Vga, Ega, Cga, Mda };
+
+enum class EventKind { PortIn, PortOut, DisableInts, EnableInts, VideoRead, VideoWrite, Interrupt };
+
+// One entry of the record. Address is the port, the linear address of a video
+// access, or the interrupt vector; Value is the byte moved, the bytes copied,
+// or AX at an interrupt call.
+struct PcEvent {
+    EventKind Kind;
+    uint32_t Address;
+    uint32_t Value;
+    bool InterruptsOn;
+};
+
+// Thrown when the emulated program ends through DOS's terminate service.
+struct ProgramExit {
+    int Code;
+};
+
+// Thrown when the system waits for a key and the test has no more to give.
+struct OutOfKeys {};
+
+// What a font block of the character generator holds.
+enum class FontContent { Unset, Rom, User };
+
+class EmulatedPc {
+public:
+    explicit EmulatedPc(Adapter adapter = Adapter::Vga);
+
+    // Memory, by linear address (segment * 16 + offset).
+    std::vector<uint8_t> Memory;
+    uint8_t ReadByte(uint32_t linear) const { return Memory[linear & 0xFFFFF]; }
+    uint16_t ReadWord(uint32_t linear) const;
+    void WriteWord(uint32_t linear, uint16_t value);
+
+    // Text memory of the current mode, and one of its cells (1-based).
+    uint32_t TextBase() const;
+    uint8_t CharAt(int column, int row) const;
+    uint8_t AttrAt(int column, int row) const;
+    void PutCell(int column, int row, uint8_t ch, uint8_t attr);
+    std::vector<uint8_t> ScreenCells() const;  // the 4000 displayed bytes
+
+    // Video BIOS state.
+    Adapter TheAdapter;
+    void SetMode(uint8_t mode);
+    uint8_t Mode() const { return Memory[0x449]; }
+    int CursorColumn() const { return Memory[0x450] + 1; }
+    int CursorRow() const { return Memory[0x451] + 1; }
+    uint8_t CursorStart() const { return Memory[0x461]; }
+    uint8_t CursorEnd() const { return Memory[0x460]; }
+    bool CursorHidden() const;
+    bool Blinking = true;  // attribute bit 7 blinks; false: bright backgrounds
+    FontContent FontBlocks[8];
+    uint8_t FontGlyphs[8][256 * 32];
+    int CharHeight = 16;
+    bool RomFontActive() const { return FontBlocks[0] == FontContent::Rom; }
+
+    // Keyboard: keys typed wait in Typed until the keyboard interrupt, which
+    // runs only while interrupts are enabled, moves them into the BIOS buffer.
+    // A key is a BIOS key word: scan code high, character low.
+    std::deque<uint16_t> Typed;
+    void TypeKey(uint16_t biosKey);
+    void TypeText(const std::string& ascii);
+    void PressCtrlBreak();
+    bool BreakFlag = false;  // set by the platform's Ctrl-Break handler
+    bool TakeBreakFlag();
+    int BufferedKeys() const;
+    // Called when the system asks for a key and none is waiting: may type keys
+    // (the front end waits a few milliseconds for the terminal here). Without
+    // it, or when it returns false, a waiting read throws OutOfKeys.
+    std::function<bool()> WaitForInput;
+
+    // Keyboard controller and keyboard on ports 60h and 64h.
+    bool KbdSilent = false;      // nothing answers: the input buffer never empties
+    uint8_t KbdRefuseByte = 0;   // this byte is answered with FEh ...
+    int KbdRefuseCount = 0;      // ... this many times
+    int KbdBusyReads = 1;        // status reads with the input buffer full after a write
+    std::vector<uint8_t> KbdReceived;  // bytes the keyboard took
+
+    // Timer channel 2 and the speaker gate.
+    uint16_t TimerDivisor = 0;
+    uint8_t Port61 = 0;
+    uint64_t WaitedMicroseconds = 0;
+    std::function<void(uint32_t microseconds)> OnWait;  // the front end sleeps here
+
+    // The CGA status register: bit 0 display inactive, bit 3 vertical retrace;
+    // both move as the port is read.
+    uint32_t StatusReads = 0;
+
+    // The interrupt flag.
+    bool InterruptsEnabled = true;
+
+    // DOS.
+    std::string Stdout;  // what was written to standard output
+    int ExitCode = -1;
+
+    // The record.
+    bool Recording = true;
+    std::vector<PcEvent> Events;
+    void Record(EventKind kind, uint32_t address, uint32_t value);
+
+    // The seam's operations.
+    void Interrupt(uint8_t vector, Registers& r);
+    uint8_t In(uint16_t port);
+    void Out(uint16_t port, uint8_t value);
+    void Cli();
+    void Sti();
+    uint8_t Peek(uint16_t seg, uint16_t ofs);
+    void Poke(uint16_t seg, uint16_t ofs, uint8_t value);
+    uint16_t PeekW(uint16_t seg, uint16_t ofs);
+    void PokeW(uint16_t seg, uint16_t ofs, uint16_t value);
+    void CopyFrom(uint16_t seg, uint16_t ofs, void* dest, uint16_t bytes);
+    void CopyTo(const void* src, uint16_t seg, uint16_t ofs, uint16_t bytes);
+    FarPtr MapObject(const void* object, uint16_t bytes);
+
+private:
+    struct Mapping {
+        const uint8_t* Host;
+        uint16_t Bytes;
+    };
+    std::vector<Mapping> Mappings;  // segment MappedBase + i is program object i
+    uint8_t* MappedByte(uint16_t seg, uint16_t ofs, uint16_t bytes);
+    uint8_t* Address(uint16_t seg, uint16_t ofs, uint16_t bytes, bool write);
+    void DeliverKeys();
+    int EmptyPolls = 0;
+    bool StoreInBuffer(uint16_t key);
+    uint16_t TakeFromBuffer();
+    bool WaitForKey();
+    void VideoBios(Registers& r);
+    void KeyboardBios(Registers& r);
+    void Dos(Registers& r);
+    uint8_t KbdStatus();
+    uint8_t KbdAnswer = 0;
+    bool KbdAnswerReady = false;
+    int KbdBusy = 0;
+    bool TimerLowNext = true;
+};
+
+extern EmulatedPc* CurrentPc;

@@ -1,0 +1,218 @@
+#include "screen/console.h"
+#include "screen/video.h"
+#include "system/pc.h"
+#include "system/runtime.h"
+
+uint8_t ConsoleAttr;
+TConsoleWindow ConsoleWindow;
+bool CtrlBreakExit;
+
+static uint16_t ConsoleSeg;   // text memory of the mode found at start-up
+static uint8_t CursorX;       // the cursor, in screen cells counted from 0
+static uint8_t CursorY;
+static uint8_t PendingScan;   // second half of an extended key, 0 when none
+
+static const uint16_t BiosData = 0x40;
+static const uint16_t KeyboardHead = 0x1A;  // 0040:001A, next key to read
+static const uint16_t KeyboardTail = 0x1C;  // 0040:001C, next free slot
+
+static uint16_t CellOffsetAt(uint8_t x, uint8_t y)
+{
+    return static_cast<uint16_t>(y * 160 + x * 2);
+}
+
+// Puts the visible cursor where the console's cursor is.
+static void ShowCursor()
+{
+    Registers r{};
+    r.AH = 0x02;
+    r.BH = 0;
+    r.DH = CursorY;
+    r.DL = CursorX;
+    Intr(0x10, r);
+}
+
+static void WriteStandardOutput(TextRef text)
+{
+    ConsoleWrite(text);
+}
+
+void ConsoleInit()
+{
+    Registers r{};
+    r.AH = 0x0F;
+    Intr(0x10, r);
+    uint8_t mode = r.AL;
+    if (mode > 3 && mode != 7) {
+        r = Registers{};
+        r.AX = 0x0003;  // 80x25 colour text
+        Intr(0x10, r);
+        mode = 3;
+    }
+    ConsoleSeg = mode == 7 ? 0xB000 : 0xB800;
+    r = Registers{};
+    r.AH = 0x03;  // cursor position of page 0
+    Intr(0x10, r);
+    CursorX = r.DL;
+    CursorY = r.DH;
+    ConsoleWindow = TConsoleWindow{0, 0, 79, 24};
+    ConsoleAttr = static_cast<uint8_t>(PeekByte(ConsoleSeg, CellOffsetAt(CursorX, CursorY) + 1) & 0x7F);
+    CtrlBreakExit = true;
+    PendingScan = 0;
+    StandardOutput = WriteStandardOutput;
+}
+
+// Ctrl-Break is noticed at the next write or key read.
+static void CheckCtrlBreak()
+{
+    if (!TakeCtrlBreak() || !CtrlBreakExit)
+        return;
+    DisableInterrupts();
+    PokeWord(BiosData, KeyboardHead, PeekWord(BiosData, KeyboardTail));
+    EnableInterrupts();
+    PendingScan = 0;
+    ConsoleWrite("^C\r\n"_mik);
+    Halt(255);
+}
+
+void SetConsoleWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
+{
+    if (left < 1 || left > right || right > 80 || top < 1 || top > bottom || bottom > 25)
+        return;
+    ConsoleWindow = TConsoleWindow{static_cast<uint8_t>(left - 1), static_cast<uint8_t>(top - 1),
+                                   static_cast<uint8_t>(right - 1), static_cast<uint8_t>(bottom - 1)};
+    CursorX = ConsoleWindow.Left;
+    CursorY = ConsoleWindow.Top;
+    ShowCursor();
+}
+
+void MoveCursor(uint8_t column, uint8_t row)
+{
+    int x = ConsoleWindow.Left + column - 1;
+    int y = ConsoleWindow.Top + row - 1;
+    if (column < 1 || row < 1 || x > ConsoleWindow.Right || y > ConsoleWindow.Bottom)
+        return;
+    CursorX = static_cast<uint8_t>(x);
+    CursorY = static_cast<uint8_t>(y);
+    ShowCursor();
+}
+
+uint8_t CursorColumn()
+{
+    return static_cast<uint8_t>(CursorX - ConsoleWindow.Left + 1);
+}
+
+uint8_t CursorRow()
+{
+    return static_cast<uint8_t>(CursorY - ConsoleWindow.Top + 1);
+}
+
+// Moves the window's rows up by one and blanks the bottom row.
+static void ScrollUp()
+{
+    for (uint8_t y = ConsoleWindow.Top; y < ConsoleWindow.Bottom; ++y)
+        for (uint8_t x = ConsoleWindow.Left; x <= ConsoleWindow.Right; ++x)
+            StoreCell(ConsoleSeg, CellOffsetAt(x, y), LoadCell(ConsoleSeg, CellOffsetAt(x, y + 1)));
+    for (uint8_t x = ConsoleWindow.Left; x <= ConsoleWindow.Right; ++x)
+        StoreCell(ConsoleSeg, CellOffsetAt(x, ConsoleWindow.Bottom), static_cast<uint16_t>(' ' | (ConsoleAttr << 8)));
+}
+
+static void LineFeed()
+{
+    if (CursorY < ConsoleWindow.Bottom)
+        ++CursorY;
+    else
+        ScrollUp();
+}
+
+static void PutChar(uint8_t ch)
+{
+    if (ch == '\r') {
+        CursorX = ConsoleWindow.Left;
+    } else if (ch == '\n') {
+        LineFeed();
+    } else {
+        StoreCell(ConsoleSeg, CellOffsetAt(CursorX, CursorY), static_cast<uint16_t>(ch | (ConsoleAttr << 8)));
+        if (CursorX < ConsoleWindow.Right) {
+            ++CursorX;
+        } else {
+            CursorX = ConsoleWindow.Left;
+            LineFeed();
+        }
+    }
+}
+
+void ConsoleWrite(TextRef text)
+{
+    CheckCtrlBreak();
+    for (uint8_t i = 0; i < text.Len; ++i)
+        PutChar(text.Chars[i]);
+    ShowCursor();
+}
+
+void ConsoleWriteChar(uint8_t ch)
+{
+    CheckCtrlBreak();
+    PutChar(ch);
+    ShowCursor();
+}
+
+void ConsoleNewLine()
+{
+    ConsoleWrite("\r\n"_mik);
+}
+
+bool KeyWaiting()
+{
+    CheckCtrlBreak();
+    if (PendingScan != 0)
+        return true;
+    Registers r{};
+    r.AH = 0x01;  // keystroke status: ZF clear when a key is waiting
+    Intr(0x16, r);
+    return (r.Flags & ZeroFlag) == 0;
+}
+
+uint8_t GetKeyChar()
+{
+    CheckCtrlBreak();
+    if (PendingScan != 0) {
+        uint8_t scan = PendingScan;
+        PendingScan = 0;
+        return scan;
+    }
+    Registers r{};
+    r.AH = 0x00;  // wait for a keystroke
+    Intr(0x16, r);
+    if (r.AX == 0)  // Ctrl-Break leaves an empty key in the buffer
+        return 3;
+    if (r.AL == 0)
+        PendingScan = r.AH;
+    return r.AL;
+}
+
+void WaitMs(uint16_t ms)
+{
+    uint32_t us = static_cast<uint32_t>(ms) * 1000;
+    Registers r{};
+    r.AH = 0x86;  // system services: wait CX:DX microseconds
+    r.CX = static_cast<uint16_t>(us >> 16);
+    r.DX = static_cast<uint16_t>(us);
+    Intr(0x15, r);
+}
+
+void SpeakerOn(uint16_t hz)
+{
+    if (hz <= 18)  // the divisor would not fit the timer's 16 bits
+        return;
+    uint16_t divisor = static_cast<uint16_t>(1193181UL / hz);
+    PortOut(0x43, 0xB6);  // timer channel 2, low then high byte, square wave
+    PortOut(0x42, static_cast<uint8_t>(divisor));
+    PortOut(0x42, static_cast<uint8_t>(divisor >> 8));
+    PortOut(0x61, static_cast<uint8_t>(PortIn(0x61) | 0x03));  // gate on, speaker on
+}
+
+void SpeakerOff()
+{
+    PortOut(0x61, static_cast<uint8_t>(PortIn(0x61) & 0xFC));
+}

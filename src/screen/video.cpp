@@ -1,0 +1,196 @@
+#include "screen/video.h"
+#include "system/pc.h"
+
+uint16_t BaseVideoSeg;
+uint16_t VideoSeg;
+bool SnowCheck;
+
+static const uint16_t CgaStatusPort = 0x3DA;
+static const uint8_t DisplayInactive = 0x01;   // bit 0 of 3DAh: horizontal or vertical retrace
+static const uint8_t VerticalRetrace = 0x08;   // bit 3 of 3DAh
+
+static uint16_t CellOffset(uint8_t column, uint8_t row)
+{
+    return static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2);
+}
+
+static Registers VideoBios(Registers r)
+{
+    Intr(0x10, r);
+    return r;
+}
+
+bool IsEgaOrVga()
+{
+    Registers r{};
+    r.AX = 0x1C00;  // VGA: size of the video state save buffer
+    r.CX = 0x0007;
+    if (VideoBios(r).AL == 0x1C)
+        return true;
+    r = Registers{};
+    r.AX = 0x1200;  // VGA: enable video addressing
+    r.BL = 0x32;
+    if (VideoBios(r).AL == 0x12)
+        return true;
+    r = Registers{};
+    r.AH = 0x12;  // EGA: return configuration information
+    r.BL = 0x10;
+    r.CX = 0xFFFF;
+    return VideoBios(r).CX != 0xFFFF;
+}
+
+uint8_t GetVideoMode()
+{
+    Registers r{};
+    r.AH = 0x0F;
+    return VideoBios(r).AL;
+}
+
+void VideoInit()
+{
+    if (GetVideoMode() == 7) {
+        BaseVideoSeg = 0xB000;
+        SnowCheck = false;
+    } else {
+        BaseVideoSeg = 0xB800;
+        SnowCheck = !IsEgaOrVga();
+    }
+    VideoSeg = BaseVideoSeg;
+}
+
+uint8_t MakeAttr(uint8_t fg, uint8_t bg)
+{
+    return static_cast<uint8_t>((bg << 4) | fg);
+}
+
+void SetBlinking(uint8_t on)
+{
+    Registers r{};
+    r.AX = 0x1003;
+    r.BL = on == 1 ? 1 : 0;
+    Intr(0x10, r);
+}
+
+void SetCursorShape(uint8_t startLine, uint8_t endLine)
+{
+    Registers r{};
+    r.AH = 0x01;
+    r.CH = startLine;
+    r.CL = endLine;
+    Intr(0x10, r);
+}
+
+void SetCursorKind(uint8_t kind)
+{
+    // Start and end scan lines: underline, hidden (start after end), half, block.
+    static const uint8_t Colour[4][2] = {{6, 7}, {14, 0}, {4, 7}, {0, 7}};
+    static const uint8_t Mono[4][2] = {{12, 13}, {14, 0}, {8, 13}, {0, 13}};
+    if (kind > 3)
+        return;
+    const uint8_t* lines = BaseVideoSeg == 0xB800 ? Colour[kind] : Mono[kind];
+    SetCursorShape(lines[0], lines[1]);
+}
+
+// Waits, with interrupts already disabled, until the display is not drawing:
+// at once during a vertical retrace, else for the next horizontal retrace.
+static void RetraceWait()
+{
+    for (;;) {
+        uint8_t status = PortIn(CgaStatusPort);
+        if (status & VerticalRetrace)
+            return;
+        if (!(status & DisplayInactive))
+            break;
+    }
+    while (!(PortIn(CgaStatusPort) & DisplayInactive)) {
+    }
+}
+
+uint16_t LoadCell(uint16_t seg, uint16_t ofs)
+{
+    if (!SnowCheck)
+        return PeekWord(seg, ofs);
+    DisableInterrupts();
+    RetraceWait();
+    uint16_t cell = PeekWord(seg, ofs);
+    EnableInterrupts();
+    return cell;
+}
+
+void StoreCell(uint16_t seg, uint16_t ofs, uint16_t cell)
+{
+    if (!SnowCheck) {
+        PokeWord(seg, ofs, cell);
+        return;
+    }
+    DisableInterrupts();
+    RetraceWait();
+    PokeWord(seg, ofs, cell);
+    EnableInterrupts();
+}
+
+void WriteAt(uint8_t column, uint8_t row, uint8_t attr, TextRef text)
+{
+    uint16_t ofs = CellOffset(column, row);
+    for (uint8_t i = 0; i < text.Len; ++i, ofs = static_cast<uint16_t>(ofs + 2))
+        StoreCell(VideoSeg, ofs, static_cast<uint16_t>(text.Chars[i] | (attr << 8)));
+}
+
+void WriteAtColour(uint8_t column, uint8_t row, uint8_t fg, uint8_t bg, TextRef text)
+{
+    WriteAt(column, row, MakeAttr(fg, bg), text);
+}
+
+void PaintAttr(uint8_t column, uint8_t row, uint8_t attr, uint16_t count)
+{
+    uint16_t ofs = static_cast<uint16_t>(CellOffset(column, row) + 1);
+    for (; count > 0; --count, ofs = static_cast<uint16_t>(ofs + 2)) {
+        if (!SnowCheck) {
+            PokeByte(VideoSeg, ofs, attr);
+            continue;
+        }
+        DisableInterrupts();
+        RetraceWait();
+        PokeByte(VideoSeg, ofs, attr);
+        EnableInterrupts();
+    }
+}
+
+static void CopyFromVideo(uint16_t ofs, uint8_t* dest, uint8_t cells)
+{
+    if (!SnowCheck) {
+        CopyFromFar(VideoSeg, ofs, dest, static_cast<uint16_t>(cells * 2));
+        return;
+    }
+    for (uint8_t i = 0; i < cells; ++i) {
+        uint16_t cell = LoadCell(VideoSeg, static_cast<uint16_t>(ofs + i * 2));
+        dest[i * 2] = static_cast<uint8_t>(cell);
+        dest[i * 2 + 1] = static_cast<uint8_t>(cell >> 8);
+    }
+}
+
+static void CopyToVideo(const uint8_t* source, uint16_t ofs, uint8_t cells)
+{
+    if (!SnowCheck) {
+        CopyToFar(source, VideoSeg, ofs, static_cast<uint16_t>(cells * 2));
+        return;
+    }
+    for (uint8_t i = 0; i < cells; ++i) {
+        uint16_t cell = static_cast<uint16_t>(source[i * 2] | (source[i * 2 + 1] << 8));
+        StoreCell(VideoSeg, static_cast<uint16_t>(ofs + i * 2), cell);
+    }
+}
+
+void SaveRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t* buffer)
+{
+    uint8_t w = static_cast<uint8_t>(right - left + 1);
+    for (uint8_t row = top; row >= top && row <= bottom; ++row)
+        CopyFromVideo(CellOffset(left, row), buffer + (row - top) * w * 2, w);
+}
+
+void RestoreRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, const uint8_t* buffer)
+{
+    uint8_t w = static_cast<uint8_t>(right - left + 1);
+    for (uint8_t row = top; row >= top && row <= bottom; ++row)
+        CopyToVideo(buffer + (row - top) * w * 2, CellOffset(left, row), w);
+}

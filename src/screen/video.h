@@ -1,0 +1,30 @@
+// Display adapter and direct video access: owns which adapter is present, where
+// its text memory lies and whether accesses must wait for the retrace. All
+// drawing goes straight into video memory in whole-screen coordinates; the BIOS
+// is asked only for the adapter probes, the mode, blinking and the cursor shape.
+#pragma once
+#include <stdint.h>
+#include "system/text.h"
+
+extern uint16_t BaseVideoSeg;  // B000h in the monochrome mode, B800h otherwise
+extern uint16_t VideoSeg;      // the text memory the drawing operations use
+extern bool SnowCheck;         // every access waits for the retrace (a CGA in colour)
+
+void VideoInit();
+bool IsEgaOrVga();
+uint8_t GetVideoMode();
+uint8_t MakeAttr(uint8_t fg, uint8_t bg);
+void SetBlinking(uint8_t on);
+void SetCursorShape(uint8_t startLine, uint8_t endLine);
+void SetCursorKind(uint8_t kind);
+
+void WriteAt(uint8_t column, uint8_t row, uint8_t attr, TextRef text);
+void WriteAtColour(uint8_t column, uint8_t row, uint8_t fg, uint8_t bg, TextRef text);
+void PaintAttr(uint8_t column, uint8_t row, uint8_t attr, uint16_t count);
+void SaveRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t* buffer);
+void RestoreRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, const uint8_t* buffer);
+
+// Single cells at a byte offset of a text memory segment, with the retrace wait
+// when SnowCheck is on. The text console draws through these.
+uint16_t LoadCell(uint16_t seg, uint16_t ofs);
+void StoreCell(uint16_t seg, uint16_t ofs, uint16_t cell);

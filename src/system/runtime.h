@@ -1,0 +1,18 @@
+// The run-time: program end with an exit code, the fatal run-time error line,
+// and where standard output goes (the DOS handle until the console takes it).
+#pragma once
+#include <stdint.h>
+#include "system/text.h"
+
+// Ends the program with the exit code through DOS's terminate service.
+[[noreturn]] void Halt(uint8_t exitCode);
+
+// Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output
+// and ends the program with the error number as exit code. Used for 203 (heap
+// overflow), 213 (list index out of range) and 214 (list overflow).
+[[noreturn]] void RunError(uint8_t code);
+
+// Standard output; the text console installs its own writer at start-up.
+using OutputProc = void (*)(TextRef text);
+extern OutputProc StandardOutput;
+void WriteDosHandle(TextRef text);

@@ -1,0 +1,98 @@
+#include "pc_test.h"
+#include <cstdio>
+
+void PcTest::ScriptKeys(std::vector<uint16_t> keys)
+{
+    auto script = std::make_shared<std::deque<uint16_t>>(keys.begin(), keys.end());
+    pc.WaitForInput = [this, script] {
+        if (script->empty())
+            throw OutOfKeys{};
+        pc.TypeKey(script->front());
+        script->pop_front();
+        return true;
+    };
+}
+
+std::string Utf8Of(uint16_t cp)
+{
+    std::string out;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+std::string MikToUtf8(TextRef text)
+{
+    std::string out;
+    for (int i = 0; i < text.Len; ++i)
+        out += Utf8Of(MikCodePoints[text.Chars[i]]);
+    return out;
+}
+
+std::string ToUtf8(const std::string& mikBytes)
+{
+    std::string out;
+    for (unsigned char b : mikBytes)
+        out += Utf8Of(MikCodePoints[b]);
+    return out;
+}
+
+std::string CharGrid(const EmulatedPc& pc, int left, int top, int right, int bottom)
+{
+    std::string out;
+    for (int row = top; row <= bottom; ++row)
+        out += RowText(pc, row, left, right) + "\n";
+    return out;
+}
+
+std::string AttrGrid(const EmulatedPc& pc, int left, int top, int right, int bottom)
+{
+    std::string out;
+    for (int row = top; row <= bottom; ++row) {
+        for (int column = left; column <= right; ++column) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", pc.AttrAt(column, row));
+            out += hex;
+            out += column < right ? " " : "\n";
+        }
+    }
+    return out;
+}
+
+std::string RowText(const EmulatedPc& pc, int row, int left, int right)
+{
+    std::string out;
+    for (int column = left; column <= right; ++column)
+        out += Utf8Of(MikCodePoints[pc.CharAt(column, row)]);
+    return out;
+}
+
+int ExitCodeOf(const std::function<void()>& code)
+{
+    try {
+        code();
+    } catch (const ProgramExit& exit) {
+        return exit.Code;
+    }
+    return -1;
+}
+
+uint16_t Key::Char(char ch)
+{
+    static const char* rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+    static const uint8_t firstScan[] = {0x02, 0x10, 0x1E, 0x2C};
+    char lower = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    for (int r = 0; r < 4; ++r)
+        for (int i = 0; rows[r][i]; ++i)
+            if (rows[r][i] == lower)
+                return static_cast<uint16_t>(((firstScan[r] + i) << 8) | static_cast<uint8_t>(ch));
+    return static_cast<uint8_t>(ch);
+}

@@ -1,0 +1,52 @@
+// Test support: a fixture that puts a fresh emulated PC behind the seam, and
+// golden-screen helpers that show cells as two grids, characters (through the
+// MIK code page, so Cyrillic reads as Cyrillic) and attributes (hex).
+#pragma once
+#include <gtest/gtest.h>
+#include <functional>
+#include <string>
+#include "platform/host/emulated_pc.h"
+#include "system/heap.h"
+#include "system/text.h"
+
+class PcTest : public ::testing::Test {
+protected:
+    EmulatedPc pc{Adapter::Vga};
+
+    void SetUp() override
+    {
+        CurrentPc = &pc;
+        HeapReset();
+    }
+    void TearDown() override { CurrentPc = nullptr; }
+
+    // Starts over with another adapter (and its start-up mode).
+    void UseAdapter(Adapter adapter) { pc = EmulatedPc(adapter); }
+
+    // Keys are handed out one at a time, each only when the system waits for
+    // one; running out while the system still waits fails the test.
+    void ScriptKeys(std::vector<uint16_t> keys);
+};
+
+std::string Utf8Of(uint16_t codePoint);
+std::string MikToUtf8(TextRef text);
+std::string ToUtf8(const std::string& mikBytes);
+
+// Rows top..bottom of columns left..right, one line each, '\n' after each.
+std::string CharGrid(const EmulatedPc& pc, int left, int top, int right, int bottom);
+// The same cells' attributes as two hex digits each, separated by spaces.
+std::string AttrGrid(const EmulatedPc& pc, int left, int top, int right, int bottom);
+// The characters of one row's columns as UTF-8.
+std::string RowText(const EmulatedPc& pc, int row, int left = 1, int right = 80);
+
+// Runs code that should end the program; returns its exit code, or -1 when
+// the code returned instead.
+int ExitCodeOf(const std::function<void()>& code);
+
+// BIOS key words: scan code high, character low.
+namespace Key {
+const uint16_t Enter = 0x1C0D, Esc = 0x011B, Space = 0x3920, Backspace = 0x0E08, Tab = 0x0F09;
+const uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
+const uint16_t Home = 0x4700, End = 0x4F00, F1 = 0x3B00;
+uint16_t Char(char ch);  // a letter or digit with its scan code
+}  // namespace Key

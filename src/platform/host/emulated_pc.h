@@ -32,6 +32,20 @@ struct ProgramExit {
 // Thrown when the system waits for a key and the test has no more to give.
 struct OutOfKeys {};
 
+// One load-and-execute call as DOS received it, with the state of the machine
+// at that moment.
+struct ExecRequest {
+    std::string Program;            // the zero-terminated path DOS got
+    std::vector<uint8_t> Tail;      // length byte, characters, carriage return
+    std::string TailText;           // the characters alone
+    std::vector<uint8_t> Fcb1, Fcb2;  // the two file control blocks, 16 bytes each
+    uint16_t EnvironmentSeg = 0;
+    std::vector<uint8_t> Screen;    // the 4000 displayed bytes
+    bool RomFont = false;
+    uint8_t CursorStart = 0, CursorEnd = 0;
+    bool Blinking = false;
+};
+
 // What a font block of the character generator holds.
 enum class FontContent { Unset, Rom, User };
 
@@ -105,6 +119,10 @@ public:
     // DOS.
     std::string Stdout;  // what was written to standard output
     int ExitCode = -1;
+    std::vector<ExecRequest> Executions;  // every load-and-execute call
+    // Runs the program of a load-and-execute call: returns 0 when it ran, or
+    // the DOS error code of a refused call. Unset: every call succeeds.
+    std::function<uint16_t(const ExecRequest&)> OnExecute;
 
     // The record.
     bool Recording = true;

@@ -1,4 +1,6 @@
 // The text console: start-up, windows, writing, keys, waits and the speaker.
+#include <algorithm>
+#include <array>
 #include "pc_test.h"
 #include "screen/console.h"
 #include "screen/video.h"

@@ -1,0 +1,97 @@
+#include "winstack/winstack.h"
+#include "screen/boxes.h"
+#include "screen/console.h"
+#include "screen/video.h"
+#include "system/heap.h"
+
+TWindowRec* TopWindow;
+uint16_t WindowCount;
+uint8_t ShadowAttr;
+
+static const uint8_t TitleMax = 60;
+
+void WindowsInit()
+{
+    TopWindow = nullptr;
+    WindowCount = 0;
+    ShadowAttr = 8;
+}
+
+// Makes the console window the interior of a frame: one cell in on every side.
+static void SetInterior(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
+{
+    SetConsoleWindow(left, top, right, bottom);
+    ++ConsoleWindow.Left;
+    ++ConsoleWindow.Top;
+    --ConsoleWindow.Right;
+    --ConsoleWindow.Bottom;
+}
+
+static void PushWindow(uint8_t column, uint8_t row, uint8_t right, uint8_t bottom, bool hasShadow)
+{
+    TWindowRec* w = static_cast<TWindowRec*>(HeapAlloc(sizeof(TWindowRec)));
+    ++WindowCount;
+    w->OldColumn = CursorColumn();
+    w->OldRow = CursorRow();
+    w->OldAttr = ConsoleAttr;
+    w->HasShadow = hasShadow;
+    w->SaveLeft = hasShadow ? static_cast<uint8_t>(column - 2) : column;
+    w->SaveTop = row;
+    w->SaveRight = right;
+    w->SaveBottom = hasShadow ? static_cast<uint8_t>(bottom + 1) : bottom;
+    w->Below = TopWindow;
+    w->SaveSize = static_cast<uint16_t>((w->SaveRight - w->SaveLeft + 1) * (w->SaveBottom - w->SaveTop + 1) * 2);
+    w->SaveBuf = static_cast<uint8_t*>(HeapAlloc(w->SaveSize));
+    SaveRect(w->SaveLeft, w->SaveTop, w->SaveRight, w->SaveBottom, w->SaveBuf);
+    TopWindow = w;
+}
+
+void OpenWindow(uint8_t column, uint8_t row, uint8_t width, uint8_t height, uint8_t fg, uint8_t bg,
+                bool shadow, uint8_t style, TextRef title)
+{
+    Text shown = MakeText(title);
+    if (shown.Len > TitleMax)
+        shown.Len = TitleMax;
+    uint8_t right = static_cast<uint8_t>(column + width);
+    uint8_t bottom = static_cast<uint8_t>(row + height);
+    // The shadow lies two columns left of the frame and one row below it, so
+    // it is drawn only where both fit on the screen.
+    bool hasShadow = shadow && column >= 3 && bottom <= 24;
+    PushWindow(column, row, right, bottom, hasShadow);
+    DrawBox(column, row, right, bottom, fg, bg, style);
+    if (hasShadow) {
+        for (uint8_t y = static_cast<uint8_t>(row + 1); y <= bottom + 1; ++y)
+            PaintAttr(static_cast<uint8_t>(column - 2), y, ShadowAttr, 2);
+        PaintAttr(column, static_cast<uint8_t>(bottom + 1), ShadowAttr, static_cast<uint16_t>(right - column - 1));
+    }
+    CenterTitle(column, right, row, fg, bg, shown);
+    SetInterior(column, row, right, bottom);
+    ConsoleAttr = MakeAttr(fg, bg);
+    MoveCursor(1, 1);
+}
+
+void CloseWindow()
+{
+    TWindowRec* closed = TopWindow;
+    if (closed == nullptr)
+        return;
+    RestoreRect(closed->SaveLeft, closed->SaveTop, closed->SaveRight, closed->SaveBottom, closed->SaveBuf);
+    HeapFree(closed->SaveBuf, closed->SaveSize);
+    TopWindow = closed->Below;
+    uint8_t oldColumn = closed->OldColumn;
+    uint8_t oldRow = closed->OldRow;
+    uint8_t oldAttr = closed->OldAttr;
+    HeapFree(closed, sizeof(TWindowRec));
+    --WindowCount;
+    if (WindowCount == 0) {
+        SetConsoleWindow(1, 1, 80, 25);
+    } else {
+        // The lower window's frame is its saved rectangle less the shadow margin.
+        const TWindowRec* w = TopWindow;
+        uint8_t margin = w->HasShadow ? 2 : 0;
+        SetInterior(static_cast<uint8_t>(w->SaveLeft + margin), w->SaveTop, w->SaveRight,
+                    static_cast<uint8_t>(w->SaveBottom - (w->HasShadow ? 1 : 0)));
+    }
+    ConsoleAttr = oldAttr;
+    MoveCursor(oldColumn, oldRow);
+}

@@ -58,5 +58,10 @@ FarPtr FarPointerOf(const T& object)
     return FarPointerOfBytes(&object, sizeof object);
 }
 
+// The entry of the platform's own handler for an interrupt the run-time takes
+// over at start-up: 00h divide error, 1Bh Ctrl-Break, 23h Ctrl-C, 24h critical
+// error. The Ctrl-Break handler sets the flag TakeCtrlBreak reads.
+FarPtr RuntimeHandler(uint8_t vector);
+
 // The segment:offset of a code address, as the run-time error line shows it.
 FarPtr CodeAddressOf(const void* code);

@@ -33,6 +33,14 @@ EmulatedPc::EmulatedPc(Adapter adapter) : Memory(0x100000), TheAdapter(adapter)
     WriteWord(KbdHead, KbdBufferStart);
     WriteWord(KbdTail, KbdBufferStart);
     SetMode(adapter == Adapter::Mda ? 7 : 3);
+    // Every vector points into the BIOS until a program takes one over.
+    for (int v = 0; v < 256; ++v)
+        WriteWord(v * 4 + 2, 0xF000), WriteWord(v * 4, static_cast<uint16_t>(0x1000 + v * 8));
+}
+
+uint32_t EmulatedPc::Vector(uint8_t number) const
+{
+    return (static_cast<uint32_t>(ReadWord(number * 4 + 2)) << 16) | ReadWord(number * 4);
 }
 
 uint16_t EmulatedPc::ReadWord(uint32_t linear) const

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,6 +45,7 @@ struct ExecRequest {
     bool RomFont = false;
     uint8_t CursorStart = 0, CursorEnd = 0;
     bool Blinking = false;
+    std::vector<uint32_t> Vectors;  // the 256 interrupt vectors, segment high
 };
 
 // What a font block of the character generator holds.
@@ -119,7 +121,9 @@ public:
     // DOS.
     std::string Stdout;  // what was written to standard output
     int ExitCode = -1;
+    std::string DosFolder = ".";  // the current directory: a host folder
     std::vector<ExecRequest> Executions;  // every load-and-execute call
+    uint32_t Vector(uint8_t number) const;  // segment high, offset low
     // Runs the program of a load-and-execute call: returns 0 when it ran, or
     // the DOS error code of a refused call. Unset: every call succeeds.
     std::function<uint16_t(const ExecRequest&)> OnExecute;
@@ -159,6 +163,11 @@ private:
     void VideoBios(Registers& r);
     void KeyboardBios(Registers& r);
     void Dos(Registers& r);
+    std::string AsciizAt(uint16_t seg, uint16_t ofs);
+    void OpenFile(Registers& r);
+    void ParseFileName(Registers& r);
+    void Execute(Registers& r);
+    std::map<uint16_t, int> OpenFiles;  // DOS handle to host file descriptor
     uint8_t KbdStatus();
     uint8_t KbdAnswer = 0;
     bool KbdAnswerReady = false;

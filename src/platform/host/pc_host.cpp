@@ -28,6 +28,13 @@ FarPtr FarPointerOfBytes(const void* object, uint16_t bytes) { return Pc().MapOb
 
 bool TakeCtrlBreak() { return Pc().TakeBreakFlag(); }
 
+// The emulated run-time's handlers live in its code segment; the emulated
+// keyboard raises the Ctrl-Break flag itself.
+FarPtr RuntimeHandler(uint8_t vector)
+{
+    return FarPtr{0x1000, static_cast<uint16_t>(0x0100 + vector * 16)};
+}
+
 FarPtr CodeAddressOf(const void* code)
 {
     auto at = reinterpret_cast<uintptr_t>(code);

@@ -1,0 +1,136 @@
+#include "system/dos.h"
+#include "system/heap.h"
+#include "system/pc.h"
+#include "system/runtime.h"
+
+uint16_t DosError;
+
+static const uint8_t SavedNumbers[19] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
+                                         0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
+static FarPtr SavedVectors[19];
+static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
+
+static FarPtr GetVector(uint8_t number)
+{
+    Registers r{};
+    r.AH = 0x35;
+    r.AL = number;
+    Intr(0x21, r);
+    return FarPtr{r.ES, r.BX};
+}
+
+static void SetVector(uint8_t number, FarPtr handler)
+{
+    Registers r{};
+    r.AH = 0x25;
+    r.AL = number;
+    r.DS = handler.Seg;
+    r.DX = handler.Ofs;
+    Intr(0x21, r);
+}
+
+void RuntimeInit()
+{
+    HeapReset();
+    DosError = 0;
+    for (uint8_t i = 0; i < 19; ++i)
+        SavedVectors[i] = GetVector(SavedNumbers[i]);
+    for (uint8_t number : TakenOver)
+        SetVector(number, RuntimeHandler(number));
+}
+
+void SwapVectors()
+{
+    for (uint8_t i = 0; i < 19; ++i) {
+        FarPtr current = GetVector(SavedNumbers[i]);
+        SetVector(SavedNumbers[i], SavedVectors[i]);
+        SavedVectors[i] = current;
+    }
+}
+
+// DOS's EXEC parameter block.
+struct ExecBlock {
+    uint16_t Environment;  // 0: a copy of the launcher's own environment
+    uint16_t TailOfs, TailSeg;
+    uint16_t Fcb1Ofs, Fcb1Seg;
+    uint16_t Fcb2Ofs, Fcb2Seg;
+};
+
+// Fills an FCB from the text at `at` (leading separators skipped) and returns
+// where the parse stopped.
+static FarPtr ParseIntoFcb(FarPtr at, FarPtr fcb)
+{
+    Registers r{};
+    r.AX = 0x2901;
+    r.DS = at.Seg;
+    r.SI = at.Ofs;
+    r.ES = fcb.Seg;
+    r.DI = fcb.Ofs;
+    Intr(0x21, r);
+    return FarPtr{r.DS, r.SI};
+}
+
+void Exec(TextRef program, TextRef tail)
+{
+    // Kept off the stack, which is small on DOS.
+    static uint8_t Path[80];
+    static uint8_t CommandTail[128];  // length byte, up to 126 characters, CR
+    static uint8_t Fcbs[2][37];
+    static ExecBlock Block;
+    uint8_t nameLen = program.Len > 79 ? 79 : program.Len;
+    for (uint8_t i = 0; i < nameLen; ++i)
+        Path[i] = program.Chars[i];
+    Path[nameLen] = 0;
+    uint8_t tailLen = tail.Len > 126 ? 126 : tail.Len;
+    CommandTail[0] = tailLen;
+    for (uint8_t i = 0; i < tailLen; ++i)
+        CommandTail[1 + i] = tail.Chars[i];
+    CommandTail[1 + tailLen] = '\r';
+
+    FarPtr tailAt = FarPointerOf(CommandTail);
+    FarPtr fcb1 = FarPointerOf(Fcbs[0]);
+    FarPtr fcb2 = FarPointerOf(Fcbs[1]);
+    FarPtr stop = ParseIntoFcb(FarPtr{tailAt.Seg, static_cast<uint16_t>(tailAt.Ofs + 1)}, fcb1);
+    ParseIntoFcb(stop, fcb2);
+    Block = ExecBlock{0, tailAt.Ofs, tailAt.Seg, fcb1.Ofs, fcb1.Seg, fcb2.Ofs, fcb2.Seg};
+
+    FarPtr path = FarPointerOf(Path);
+    FarPtr block = FarPointerOf(Block);
+    Registers r{};
+    r.AX = 0x4B00;
+    r.DS = path.Seg;
+    r.DX = path.Ofs;
+    r.ES = block.Seg;
+    r.BX = block.Ofs;
+    Intr(0x21, r);
+    DosError = (r.Flags & CarryFlag) ? r.AX : 0;
+}
+
+bool OpenFile(TextRef name, uint8_t accessMode, uint16_t& handle)
+{
+    static uint8_t Path[256];
+    for (uint8_t i = 0; i < name.Len; ++i)
+        Path[i] = name.Chars[i];
+    Path[name.Len] = 0;
+    FarPtr path = FarPointerOf(Path);
+    Registers r{};
+    r.AH = 0x3D;
+    r.AL = accessMode;
+    r.DS = path.Seg;
+    r.DX = path.Ofs;
+    Intr(0x21, r);
+    if (r.Flags & CarryFlag)
+        return false;
+    handle = r.AX;
+    return true;
+}
+
+void CloseFile(uint16_t handle)
+{
+    Registers r{};
+    r.AH = 0x3E;
+    r.BX = handle;
+    Intr(0x21, r);
+    if (r.Flags & CarryFlag)
+        RunError(static_cast<uint8_t>(r.AX));
+}

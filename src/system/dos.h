@@ -1,0 +1,28 @@
+// DOS services of the run-time: its start-up, which saves the interrupt vectors
+// it takes over; swapping them around a child program; load-and-execute with
+// DOS's error code kept in DosError; and opening and closing a file.
+#pragma once
+#include <stdint.h>
+#include "system/text.h"
+
+extern uint16_t DosError;  // 0 after a successful Exec, else DOS's error code
+
+// The run-time's start-up: an empty heap, the 19 vectors 00h, 02h, 1Bh, 21h,
+// 23h, 24h, 34h-3Fh and 75h saved, and its own handlers installed.
+void RuntimeInit();
+
+// Exchanges the 19 vectors with the saved ones: before Exec the child gets
+// the vectors found at start-up, after it the run-time gets its own back.
+void SwapVectors();
+
+// Runs `program` (a name of up to 79 characters) with the command tail as
+// given, the launcher's environment and two FCBs parsed from the tail, and
+// waits for it.
+void Exec(TextRef program, TextRef tail);
+
+// Opens a file in the current directory with a DOS access mode (0 read,
+// 1 write, 2 both); true and the handle when it opened.
+bool OpenFile(TextRef name, uint8_t accessMode, uint16_t& handle);
+// Closing a file that opened cannot fail in an ordinary run: if it does, the
+// program ends with DOS's error code as run-time error.
+void CloseFile(uint16_t handle);

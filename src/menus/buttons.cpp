@@ -1,0 +1,220 @@
+#include "menus/menus.h"
+#include "screen/console.h"
+#include "system/heap.h"
+#include "system/runtime.h"
+
+static const uint8_t RightShadow = 0xDC;  // lower half block, right of the caption
+static const uint8_t BelowShadow = 0xDF;  // upper half block, the row under it
+static const uint8_t FirstMark = 0x10;    // right-pointing triangle
+static const uint8_t LastMark = 0x11;     // left-pointing triangle
+static const uint16_t PressMs = 100;
+
+// A text copy in a heap block of its length + 1 bytes; none for an empty text.
+static uint8_t* CopyText(TextRef text)
+{
+    if (text.Len == 0)
+        return nullptr;
+    uint8_t* block = static_cast<uint8_t*>(HeapAlloc(static_cast<uint16_t>(text.Len + 1)));
+    block[0] = text.Len;
+    for (uint8_t i = 0; i < text.Len; ++i)
+        block[i + 1] = text.Chars[i];
+    return block;
+}
+
+static void FreeText(uint8_t* block)
+{
+    if (block != nullptr)
+        HeapFree(block, static_cast<uint16_t>(block[0] + 1));
+}
+
+// A missing block reads as the empty text.
+static TextRef TextOf(const uint8_t* block)
+{
+    if (block == nullptr)
+        return TextRef{nullptr, 0};
+    return TextRef{block + 1, block[0]};
+}
+
+TButton::TButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
+                 uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr)
+    : Caption(CopyText(caption)), Hint(CopyText(hint)), Column(column), Row(row), NormalAttr(normalAttr),
+      ShadeAttr(shadeAttr), SelectedAttr(selectedAttr), HintAttr(hintAttr)
+{
+}
+
+TButton::~TButton()
+{
+    FreeText(Caption);
+    FreeText(Hint);
+}
+
+void* TButton::operator new(decltype(sizeof 0) bytes)
+{
+    return HeapAlloc(static_cast<uint16_t>(bytes));
+}
+
+void TButton::operator delete(void* block, decltype(sizeof 0) bytes)
+{
+    HeapFree(block, static_cast<uint16_t>(bytes));
+}
+
+TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
+                   uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr)
+{
+    return new TButton(caption, hint, column, row, normalAttr, shadeAttr, hintAttr, selectedAttr);
+}
+
+// --- the list ---------------------------------------------------------------
+
+// Bytes of an array of `slots` button references. Where references are wider
+// than 4 bytes the largest arrays pass 64 KB; they are asked for as 0FFFFh
+// bytes, more than the heap has, so they end in run-time error 203 as well
+// instead of wrapping round to a small block.
+static uint16_t SlotBytes(int16_t slots)
+{
+    uint32_t bytes = static_cast<uint32_t>(slots) * sizeof(TButton*);
+    return bytes > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(bytes);
+}
+
+TButtonMenu* NewButtonMenu(int16_t capacity, int16_t growthStep)
+{
+    TButtonMenu* menu = new (HeapSlot{HeapAlloc(sizeof(TButtonMenu))}) TButtonMenu{};
+    menu->GrowthStep = growthStep;
+    SetCapacity(menu, capacity);
+    return menu;
+}
+
+void SetCapacity(TButtonMenu* menu, int16_t capacity)
+{
+    if (capacity < menu->ButtonCount)
+        capacity = menu->ButtonCount;
+    if (capacity > MaxButtonSlots)
+        capacity = MaxButtonSlots;
+    if (capacity == menu->Capacity)
+        return;
+    TButton** slots = static_cast<TButton**>(HeapAlloc(SlotBytes(capacity)));
+    for (int16_t i = 0; i < capacity; ++i)
+        slots[i] = i < menu->ButtonCount ? menu->Buttons[i] : nullptr;
+    HeapFree(menu->Buttons, SlotBytes(menu->Capacity));
+    menu->Buttons = slots;
+    menu->Capacity = capacity;
+}
+
+void InsertButton(TButtonMenu* menu, TButton* button)
+{
+    if (menu->ButtonCount == menu->Capacity)
+        SetCapacity(menu, static_cast<int16_t>(menu->ButtonCount + menu->GrowthStep));
+    if (menu->ButtonCount == menu->Capacity)
+        RunError(214);
+    menu->Buttons[menu->ButtonCount++] = button;
+}
+
+TButton* ButtonAt(const TButtonMenu* menu, int16_t index)
+{
+    if (index < 0 || index >= menu->ButtonCount)
+        RunError(213);
+    return menu->Buttons[index];
+}
+
+void DisposeButtonMenu(TButtonMenu* menu)
+{
+    for (int16_t i = 0; i < menu->ButtonCount; ++i)
+        delete menu->Buttons[i];
+    menu->ButtonCount = 0;
+    SetCapacity(menu, 0);
+    HeapFree(menu, sizeof(TButtonMenu));
+}
+
+// --- drawing ------------------------------------------------------------------
+
+static uint8_t CaptionLength(const TButton* button)
+{
+    return TextOf(button->Caption).Len;
+}
+
+static void WriteRepeated(uint8_t ch, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; ++i)
+        ConsoleWriteChar(ch);
+}
+
+// Writes into the stored caption's first and last places; on a one-character
+// caption both are the same place and `last` wins.
+static void SetEnds(TButton* button, uint8_t first, uint8_t last)
+{
+    uint8_t length = CaptionLength(button);
+    if (length == 0)
+        return;
+    button->Caption[1] = first;
+    button->Caption[length] = last;
+}
+
+// The shadow row under the caption, shifted one column right.
+static void WriteBelowShadow(const TButton* button, uint8_t ch)
+{
+    MoveCursor(static_cast<uint8_t>(button->Column + 1), static_cast<uint8_t>(button->Row + 1));
+    WriteRepeated(ch, CaptionLength(button));
+}
+
+void DrawButton(const TButton* button)
+{
+    TextRef caption = TextOf(button->Caption);
+    MoveCursor(button->Column, button->Row);
+    ConsoleAttr = button->NormalAttr;
+    ConsoleWrite(caption);
+    ConsoleAttr = button->ShadeAttr;
+    ConsoleWriteChar(RightShadow);
+    WriteBelowShadow(button, BelowShadow);
+    TextRef hint = TextOf(button->Hint);
+    if (!SameText(hint, " "_mik)) {
+        ConsoleAttr = button->HintAttr;
+        MoveCursor(static_cast<uint8_t>(button->Column + caption.Len + 4), button->Row);
+        ConsoleWrite(hint);
+    }
+}
+
+void DrawMenu(const TButtonMenu* menu)
+{
+    for (int16_t i = 0; i < menu->ButtonCount; ++i)
+        DrawButton(ButtonAt(menu, i));
+}
+
+void HighlightButton(bool on, TButtonMenu* menu)
+{
+    TButton* button = ButtonAt(menu, menu->Selected);
+    MoveCursor(button->Column, button->Row);
+    if (on) {
+        ConsoleAttr = button->SelectedAttr;
+        SetEnds(button, FirstMark, LastMark);
+    } else {
+        ConsoleAttr = button->NormalAttr;
+    }
+    ConsoleWrite(TextOf(button->Caption));
+    SetEnds(button, ' ', ' ');
+}
+
+void PressButton(TButtonMenu* menu)
+{
+    TButton* button = ButtonAt(menu, menu->Selected);
+    TextRef caption = TextOf(button->Caption);
+    uint8_t column = button->Column, row = button->Row;
+    // Pushed: the caption moves one column right over its right-hand shadow,
+    // and blanks show the window background where it and its shadow row were.
+    MoveCursor(column, row);
+    ConsoleAttr = button->ShadeAttr;
+    ConsoleWriteChar(' ');
+    WriteBelowShadow(button, ' ');
+    MoveCursor(static_cast<uint8_t>(column + 1), row);
+    ConsoleAttr = button->SelectedAttr;
+    SetEnds(button, FirstMark, LastMark);
+    ConsoleWrite(caption);
+    WaitMs(PressMs);
+    // Back in place: the cell at column + L still holds the last mark until
+    // the right-hand shadow goes over it.
+    MoveCursor(column, row);
+    ConsoleWrite(caption);
+    SetEnds(button, ' ', ' ');
+    ConsoleAttr = button->ShadeAttr;
+    ConsoleWriteChar(RightShadow);
+    WriteBelowShadow(button, BelowShadow);
+}

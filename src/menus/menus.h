@@ -1,0 +1,73 @@
+// Buttons and button menus: owns the buttons with their own copies of caption
+// and hint, the menus that own their buttons, the drawing of both and the
+// selection loop. Where a drawing lands is the console's; keys come from the keyboard.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+#include "system/text.h"
+
+// A caption on one row of the console window with a half-block shadow right of
+// and beneath it and an optional hint further right. Caption and Hint are heap
+// blocks of a length byte and that many characters; an empty text has no block.
+struct TButton {
+    uint8_t* Caption;      // by custom " ... ": the two end cells carry the selection marks
+    uint8_t* Hint;         // " " draws no hint
+    uint8_t Column, Row;   // caption's first cell, 1-based, relative to the console window
+    uint8_t NormalAttr;    // caption while not selected
+    uint8_t ShadeAttr;     // the shadow, and the blanks of the press animation
+    uint8_t SelectedAttr;  // caption while selected and while pressed
+    uint8_t HintAttr;
+
+    // The argument order puts the hint attribute before the selected one.
+    TButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
+            uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr);
+    TButton(const TButton&) = delete;
+    TButton& operator=(const TButton&) = delete;
+    // Frees the caption and hint blocks; delete then gives the button back.
+    virtual ~TButton();
+
+    static void* operator new(decltype(sizeof 0) bytes);
+    static void operator delete(void* block, decltype(sizeof 0) bytes);
+};
+
+const int16_t MaxButtonSlots = 16380;
+
+// An ordered list that owns its buttons, with the outcome of RunMenu.
+// 0 <= ButtonCount <= Capacity <= MaxButtonSlots.
+struct TButtonMenu {
+    TButton** Buttons;    // Capacity slots on the heap, or null when Capacity is 0
+    int16_t ButtonCount;
+    int16_t Capacity;
+    int16_t GrowthStep;   // slots added when a full menu takes another button
+    uint8_t Selected;     // index of the current button
+    bool Cancelled;       // RunMenu was left with Esc
+};
+
+TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
+                   uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr);
+TButtonMenu* NewButtonMenu(int16_t capacity, int16_t growthStep);
+// Clamped to ButtonCount..MaxButtonSlots; the entries move to a new array.
+void SetCapacity(TButtonMenu* menu, int16_t capacity);
+// Appends; the menu owns the button from now on. A full menu that cannot grow
+// ends the program with run-time error 214.
+void InsertButton(TButtonMenu* menu, TButton* button);
+// An index outside 0..ButtonCount - 1 ends the program with run-time error 213.
+TButton* ButtonAt(const TButtonMenu* menu, int16_t index);
+// Destroys every button, then the array and the menu.
+void DisposeButtonMenu(TButtonMenu* menu);
+
+// The drawing goes through the console and leaves its cursor and ConsoleAttr
+// where the last write left them.
+void DrawButton(const TButton* button);
+void DrawMenu(const TButtonMenu* menu);
+// Redraws only the caption of the Selected button, with the marks 10h and 11h
+// in SelectedAttr when `on`, plain in NormalAttr otherwise.
+void HighlightButton(bool on, TButtonMenu* menu);
+// The Selected button sinks one column right onto its shadow for 100 ms and
+// comes back highlighted, with its shadow.
+void PressButton(TButtonMenu* menu);
+
+// Draws the menu, selects `start` (the first button when out of range) and lets
+// the arrows move the selection around the list until Enter or Space chooses
+// the current button or Esc leaves with Cancelled set. Needs one button or more.
+void RunMenu(uint8_t start, TButtonMenu* menu);

@@ -61,6 +61,7 @@ void EmulatedPc::OpenFile(Registers& r)
 {
     std::string name = AsciizAt(r.DS, r.DX);
     uint8_t access = r.AL & 0x07;
+    FilesOpened.emplace_back(name, r.AL);
     if (access > 2)
         return Fail(r, 0x0C);  // invalid access code
     if (name.empty() || name.find('/') != std::string::npos)
@@ -177,7 +178,9 @@ void EmulatedPc::Execute(Registers& r)
     for (int v = 0; v < 256; ++v)
         request.Vectors.push_back(Vector(static_cast<uint8_t>(v)));
     Executions.push_back(request);
-    uint16_t error = OnExecute ? OnExecute(Executions.back()) : 0;
+    uint16_t error = FileNotFound;
+    if (!FindInFolder(DosFolder, request.Program).empty())
+        error = OnExecute ? OnExecute(Executions.back()) : 0;
     if (error != 0)
         return Fail(r, error);
     Succeed(r);

@@ -393,6 +393,7 @@ void EmulatedPc::Out(uint16_t port, uint8_t value)
 
 void EmulatedPc::Cli()
 {
+    DeliverKeys();  // keys typed before the instruction reached the buffer first
     InterruptsEnabled = false;
     Record(EventKind::DisableInts, 0, 0);
 }

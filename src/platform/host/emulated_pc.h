@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <utility>
 #include <functional>
 #include <string>
 #include <vector>
@@ -122,10 +123,13 @@ public:
     std::string Stdout;  // what was written to standard output
     int ExitCode = -1;
     std::string DosFolder = ".";  // the current directory: a host folder
+    std::vector<std::pair<std::string, uint8_t>> FilesOpened;  // name and access mode of every open
     std::vector<ExecRequest> Executions;  // every load-and-execute call
     uint32_t Vector(uint8_t number) const;  // segment high, offset low
     // Runs the program of a load-and-execute call: returns 0 when it ran, or
-    // the DOS error code of a refused call. Unset: every call succeeds.
+    // the DOS error code of a refused call. A program that is not in
+    // DosFolder is refused as not found before it is called; unset, every
+    // other call succeeds at once.
     std::function<uint16_t(const ExecRequest&)> OnExecute;
 
     // The record.

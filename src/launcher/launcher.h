@@ -1,0 +1,46 @@
+// Launcher: the main block, the colour scheme, the title and main menu, the
+// seven game entries with their submenus and command tails, the level dialog,
+// the executable check with its message box, and running a game. Owns the
+// colour scheme, MainMenu and LastChoice.
+#pragma once
+#include <stdint.h>
+#include "menus/menus.h"
+#include "system/text.h"
+
+// The colour scheme, chosen once at start-up by the display adapter.
+extern bool WindowShadows;       // dialogs, messages and submenus cast shadows
+extern uint8_t WindowBack;       // background colour of the launcher's windows
+extern uint8_t ButtonAttr;       // a button
+extern uint8_t ButtonSelAttr;    // the current button
+extern uint8_t ButtonShadowAttr; // a button's shadow: black on the window background
+
+extern TButtonMenu* MainMenu;    // from start-up until a game runs or the user quits
+extern uint16_t LastChoice;      // the main-menu button chosen last
+
+// The program's main block: starts the subsystems, shows the title and runs
+// the main menu. Never returns: the program ends in SayGoodbye or RunGame.
+[[noreturn]] void LauncherMain();
+void ShowTitle();
+void BuildMainMenu();
+[[noreturn]] void SayGoodbye();
+
+// Running a game.
+bool GameFileExists(TextRef name);
+void InfoBox(TextRef text, uint8_t colour);
+[[noreturn]] void RunGame(TextRef program, TextRef commandTail);
+
+// The level number dialog.
+extern Text LevelText;  // the digits typed so far and one trailing space
+bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title);
+void ShowLevelText();
+
+// The game entries.
+void PrinceEntry();
+void WingCommanderEntry();
+void KeenEntry();
+void WolfensteinEntry();
+void SpearEntry();
+void DawnRiderEntry();
+void DoomEntry();
+void WriteTwoColour(TextRef text1, uint8_t attr1, TextRef text2, uint8_t attr2);
+void DoomScreenshotNote();

@@ -1,0 +1,54 @@
+// Testing for a game's executable, the message box, and running the game.
+#include "launcher/launcher.h"
+#include "screen/boxes.h"
+#include "screen/console.h"
+#include "screen/font.h"
+#include "screen/video.h"
+#include "system/dos.h"
+#include "system/runtime.h"
+#include "winstack/winstack.h"
+
+static const uint8_t ReadOnly = 0;  // DOS access mode: games on CDs and write-protected disks open too
+
+bool GameFileExists(TextRef name)
+{
+    uint16_t handle;
+    if (!OpenFile(name, ReadOnly, handle)) {
+        InfoBox("Не мога да намеря "_mik + name, 79);
+        return false;
+    }
+    CloseFile(handle);
+    return true;
+}
+
+void InfoBox(TextRef text, uint8_t colour)
+{
+    TButtonMenu* infoMenu = NewButtonMenu(6, 1);
+    InsertButton(infoMenu, NewButton("    OK    "_mik, " "_mik, 21, 6, 0x70, 0x40, 0, 0xF1));
+    OpenWindow(14, 9, 52, 8, colour, 0, WindowShadows, 12, " Информация "_mik);
+    ConsoleWrite("\r\n"_mik);
+    ConsoleNewLine();
+    --ConsoleAttr;  // white on red becomes yellow on red
+    WriteCentered(52, false, text);
+    RunMenu(0, infoMenu);
+    DisposeButtonMenu(infoMenu);
+    CloseWindow();
+}
+
+void RunGame(TextRef program, TextRef commandTail)
+{
+    CloseWindow();
+    DisposeButtonMenu(MainMenu);
+    ConsoleAttr = 7;
+    RestoreRomFont();
+    SetCursorKind(0);
+    SetBlinking(1);
+    SwapVectors();
+    Exec(program, commandTail);
+    SwapVectors();
+    if (DosError != 0) {
+        ConsoleWrite(" Error executing "_mik + program);
+        ConsoleNewLine();
+    }
+    Halt(0);
+}

@@ -1,47 +1,46 @@
-// kaldro for the host: for now a demonstration of the console and direct video
-// on the emulated PC, printed as text.
+// kaldro for the host: the emulated PC with the terminal as its monitor and
+// keyboard, the launcher running on it, and games run as child processes.
 #include <cstdio>
 #include <string>
+#include "launcher/launcher.h"
+#include "platform/host/child.h"
 #include "platform/host/emulated_pc.h"
-#include "screen/console.h"
-#include "screen/video.h"
+#include "platform/host/terminal.h"
 #include "system/heap.h"
-#include "system/mik.h"
 
-static std::string Utf8(uint16_t cp)
-{
-    std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-    return out;
-}
+// How long a waiting keyboard poll waits for the terminal: short enough that
+// the launcher answers at once, long enough that an idle one uses no CPU.
+static const int KeyWaitMs = 10;
 
 int main()
 {
-    EmulatedPc pc(Adapter::Vga);
+    static Terminal terminal;
+    std::string problem;
+    if (!terminal.Start(problem)) {
+        std::fprintf(stderr, "kaldro: %s\n", problem.c_str());
+        return 1;
+    }
+    static EmulatedPc pc(terminal.TheAdapter());
+    pc.Recording = false;  // the record is for tests; a session would grow it without end
+    pc.WaitForInput = [] { return terminal.WaitForKeys(pc, KeyWaitMs); };
+    pc.OnWait = [](uint32_t microseconds) { terminal.Pause(pc, microseconds); };
+    pc.OnExecute = [](const ExecRequest& request) {
+        terminal.Suspend();
+        return RunGameProcess(request);
+    };
     CurrentPc = &pc;
     HeapReset();
-    ConsoleInit();
-    VideoInit();
-    WriteAt(11, 1, 0x1F, "┌───────────────────────────┐"_mik);
-    WriteAt(11, 2, 0x1E, "│ KALDRO на емулирания PC   │"_mik);
-    WriteAt(11, 3, 0x1F, "└───────────────────────────┘"_mik);
-    MoveCursor(1, 5);
-    ConsoleAttr = 0x07;
-    ConsoleWrite("Console and direct video are working."_mik);
-    for (int row = 1; row <= 6; ++row) {
-        std::string line;
-        for (int column = 1; column <= 80; ++column)
-            line += Utf8(MikCodePoints[pc.CharAt(column, row)]);
-        std::printf("%s\n", line.c_str());
+
+    int exitCode = 0;
+    try {
+        LauncherMain();
+    } catch (const ProgramExit& exit) {
+        exitCode = exit.Code;
+    } catch (...) {
+        terminal.End();  // so that the report of what went wrong lands in the normal screen
+        throw;
     }
-    return 0;
+    terminal.End();
+    terminal.PrintEndRows(pc);
+    return exitCode;
 }

@@ -1,0 +1,1 @@
+DR.COM placeholder: KALDRO only checks that this file exists.

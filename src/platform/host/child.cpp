@@ -1,0 +1,401 @@
+// Child processes for games: planning what to run, and running it.
+#include "platform/host/child.h"
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool EndsWithIgnoringCase(const std::string& s, const std::string& end)
+{
+    return s.size() >= end.size() && SameIgnoringCase(s.substr(s.size() - end.size()), end);
+}
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name;
+}
+
+ChildPlan Refuse(uint16_t error, std::string reason)
+{
+    ChildPlan plan;
+    plan.Error = error;
+    plan.Reason = std::move(reason);
+    return plan;
+}
+
+// The characters DOSBox's shell would read as something other than part of
+// the command: variable expansion, redirection, pipes, quoting, and bytes
+// outside printable ASCII.
+bool ChangesDosLine(unsigned char c)
+{
+    return c == '%' || c == '<' || c == '>' || c == '|' || c == '"' || c < 0x20 || c >= 0x7F;
+}
+
+// A program name in the DOS line must also stay one name on drive C:: a space
+// would end it, a backslash or colon would make it a path or a drive.
+bool ChangesDosName(unsigned char c)
+{
+    return ChangesDosLine(c) || c == ' ' || c == '\\' || c == ':';
+}
+
+std::vector<std::string> SplitAtSpaces(const std::string& tail)
+{
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < tail.size()) {
+        if (tail[i] == ' ') {
+            ++i;
+            continue;
+        }
+        size_t end = tail.find(' ', i);
+        if (end == std::string::npos)
+            end = tail.size();
+        words.push_back(tail.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+// The first absolute PATH entry holding an executable regular file "dosbox".
+// Empty and relative entries are skipped: they name places relative to the
+// current directory, which is the games folder, and a "dosbox" there must not
+// be started in place of the installed one.
+std::string FindDosbox(const std::string& pathEnv, const FileSystemView& fs)
+{
+    size_t start = 0;
+    while (start <= pathEnv.size()) {
+        size_t end = pathEnv.find(':', start);
+        if (end == std::string::npos)
+            end = pathEnv.size();
+        std::string dir = pathEnv.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') {
+            std::string candidate = dir.back() == '/' ? dir + "dosbox" : Join(dir, "dosbox");
+            FileFacts facts = fs.Examine(candidate);
+            if (facts.Kind == FileKind::Regular && facts.Executable)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
+ChildPlan PlanNative(const std::string& folder, const std::string& name,
+                     const std::string& tail, const FileFacts& facts)
+{
+    if (!facts.Executable)
+        return Refuse(DosAccessDenied, name + " is a Linux program without execute permission");
+    if (tail.find('\0') != std::string::npos)
+        return Refuse(DosInvalidFormat, "the command tail holds a NUL byte, which no argument can carry");
+    ChildPlan plan;
+    plan.Kind = ChildKind::Native;
+    plan.Reason = name + " is a Linux program: started directly";
+    plan.Path = Join(folder, name);
+    plan.Argv.push_back(name);
+    for (std::string& word : SplitAtSpaces(tail))
+        plan.Argv.push_back(std::move(word));
+    return plan;
+}
+
+ChildPlan PlanDos(const std::string& name, const std::string& tail,
+                  const std::string& pathEnv, const FileSystemView& fs)
+{
+    for (unsigned char c : name)
+        if (ChangesDosName(c))
+            return Refuse(DosInvalidFormat, "the name " + name + " would not reach DOSBox as one program name");
+    for (unsigned char c : tail)
+        if (ChangesDosLine(c))
+            return Refuse(DosInvalidFormat, "the command tail would change its meaning in DOSBox's shell");
+    std::string dosbox = FindDosbox(pathEnv, fs);
+    if (dosbox.empty())
+        return Refuse(DosInvalidFormat, name + " is a DOS program and no dosbox was found on PATH");
+    // DOSBox's shell gives the program a space and then what follows its
+    // name, so the tail's own leading space is left out here.
+    std::string rest = !tail.empty() && tail[0] == ' ' ? tail.substr(1) : tail;
+    std::string line = rest.empty() ? name : name + " " + rest;
+    ChildPlan plan;
+    plan.Kind = ChildKind::Dos;
+    plan.Reason = name + " is a DOS program: started under " + dosbox;
+    plan.Path = dosbox;
+    plan.Argv = DosboxArgv(line);
+    return plan;
+}
+
+FileFacts ExamineOnDisk(const std::string& path)
+{
+    FileFacts facts;
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+        facts.Kind = errno == EACCES ? FileKind::Inaccessible : FileKind::Missing;
+        return facts;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        facts.Kind = FileKind::Directory;
+        return facts;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        facts.Kind = FileKind::Special;
+        return facts;
+    }
+    facts.Kind = FileKind::Regular;
+    facts.Executable = faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) == 0;
+    // Non-blocking, so a file swapped for a FIFO since the stat cannot hang us.
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return facts;
+    char head[4];
+    ssize_t got;
+    do
+        got = read(fd, head, sizeof head);
+    while (got < 0 && errno == EINTR);
+    if (got >= 0) {
+        facts.Readable = true;
+        facts.Head.assign(head, static_cast<size_t>(got));
+    }
+    close(fd);
+    return facts;
+}
+
+std::vector<std::string> ListOnDisk(const std::string& folder)
+{
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Creates every missing folder of an absolute path, as XDG asks: mode 0700.
+bool MakeFolders(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The log for DOSBox's output, started afresh for each game; /dev/null when
+// the log cannot be made. -1 only when not even /dev/null opens.
+int OpenDosboxLog()
+{
+    std::string path = DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
+    if (!path.empty() && MakeFolders(path.substr(0, path.rfind('/')))) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd >= 0)
+            return fd;
+    }
+    return open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+}  // namespace
+
+FileSystemView DiskFileSystem()
+{
+    return {ExamineOnDisk, ListOnDisk};
+}
+
+std::vector<std::string> DosboxArgv(const std::string& line)
+{
+    return {"dosbox", "-userconf", "-noautoexec", "-c", "mount c .", "-c", "c:", "-c", line, "-c", "exit"};
+}
+
+std::string DosboxLogPath(const char* xdgStateHome, const char* home)
+{
+    // XDG base directories must be absolute; others are ignored.
+    if (xdgStateHome && xdgStateHome[0] == '/')
+        return std::string(xdgStateHome) + "/kaldro/dosbox.log";
+    if (home && home[0] == '/')
+        return std::string(home) + "/.local/state/kaldro/dosbox.log";
+    return "";
+}
+
+ChildPlan PlanChild(const std::string& folder, const std::string& program,
+                    const std::string& tail, const std::string& pathEnv,
+                    const FileSystemView& fs)
+{
+    if (program.empty() || program == "." || program == ".." ||
+        program.find('/') != std::string::npos || program.find('\0') != std::string::npos)
+        return Refuse(DosFileNotFound, "'" + program + "' is not a file name in the games folder");
+
+    std::string name = program;
+    FileFacts facts = fs.Examine(Join(folder, name));
+    if (facts.Kind == FileKind::Missing) {
+        std::vector<std::string> matches;
+        for (const std::string& entry : fs.List(folder))
+            if (SameIgnoringCase(entry, program))
+                matches.push_back(entry);
+        if (matches.empty())
+            return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
+        if (matches.size() > 1)
+            return Refuse(DosFileNotFound, "several files are named " + program + " apart from case");
+        name = matches[0];
+        facts = fs.Examine(Join(folder, name));
+    }
+
+    switch (facts.Kind) {
+    case FileKind::Missing:
+        return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
+    case FileKind::Directory:
+        return Refuse(DosFileNotFound, name + " is a folder");
+    case FileKind::Inaccessible:
+        return Refuse(DosAccessDenied, name + " cannot be looked at");
+    case FileKind::Special:
+        return Refuse(DosInvalidFormat, name + " is not a regular file");
+    case FileKind::Regular:
+        break;
+    }
+    if (!facts.Readable)
+        return Refuse(DosAccessDenied, name + " cannot be read");
+
+    const std::string& head = facts.Head;
+    if (head.compare(0, 4, "\x7F" "ELF") == 0 || head.compare(0, 2, "#!") == 0)
+        return PlanNative(folder, name, tail, facts);
+    if (head.compare(0, 2, "MZ") == 0 || head.compare(0, 2, "ZM") == 0 || EndsWithIgnoringCase(name, ".COM"))
+        return PlanDos(name, tail, pathEnv, fs);
+    return Refuse(DosInvalidFormat, name + " is neither a Linux nor a DOS program");
+}
+
+ChildPlan PlanChild(const std::string& folder, const std::string& program,
+                    const std::string& tail, const std::string& pathEnv)
+{
+    return PlanChild(folder, program, tail, pathEnv, DiskFileSystem());
+}
+
+uint16_t DosErrorForExecErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return DosFileNotFound;
+    case EACCES:
+    case EPERM:
+        return DosAccessDenied;
+    default:
+        return DosInvalidFormat;
+    }
+}
+
+uint16_t RunPlannedChild(const ChildPlan& plan)
+{
+    if (plan.Kind == ChildKind::Refused)
+        return plan.Error;
+
+    // Everything the child needs is made before fork: after it, the child
+    // only calls what is safe there.
+    std::vector<char*> argv;
+    for (const std::string& arg : plan.Argv)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const char* path = plan.Path.c_str();
+    int logFd = plan.Kind == ChildKind::Dos ? OpenDosboxLog() : -1;
+
+    // The child reports a failed execv through this pipe; a successful one
+    // closes it, so the parent reads end-of-file.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        int error = errno;
+        if (logFd >= 0)
+            close(logFd);
+        return error == EMFILE || error == ENFILE ? DosTooManyOpenFiles : DosNotEnoughMemory;
+    }
+
+    struct sigaction ignore = {}, oldInt, oldQuit;
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+
+    // What the launcher has written appears before the game's own output.
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct sigaction standard = {};
+        standard.sa_handler = SIG_DFL;
+        sigemptyset(&standard.sa_mask);
+        sigaction(SIGINT, &standard, nullptr);
+        sigaction(SIGQUIT, &standard, nullptr);
+        if (logFd >= 0) {
+            dup2(logFd, STDOUT_FILENO);
+            dup2(logFd, STDERR_FILENO);
+        }
+        execv(path, argv.data());
+        int error = errno;
+        ssize_t ignored = write(report[1], &error, sizeof error);
+        (void)ignored;
+        _exit(127);
+    }
+    close(report[1]);
+    if (logFd >= 0)
+        close(logFd);
+
+    uint16_t result = 0;
+    if (pid < 0) {
+        result = DosNotEnoughMemory;  // no process could be made
+    } else {
+        int execError = 0;
+        ssize_t got;
+        do
+            got = read(report[0], &execError, sizeof execError);
+        while (got < 0 && errno == EINTR);
+        if (got == static_cast<ssize_t>(sizeof execError))
+            result = DosErrorForExecErrno(execError);
+        int status;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    close(report[0]);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+    return result;
+}
+
+uint16_t RunGameProcess(const ExecRequest& request)
+{
+    // DOS reads the program name up to its terminating zero.
+    std::string program = request.Program.c_str();
+    const char* pathEnv = std::getenv("PATH");
+    std::string path;
+    if (pathEnv) {
+        path = pathEnv;
+    } else {
+        // Without PATH, the system's default search path, as execvp would use.
+        size_t size = confstr(_CS_PATH, nullptr, 0);
+        if (size > 0) {
+            path.resize(size);
+            confstr(_CS_PATH, path.data(), size);
+            path.resize(size - 1);
+        }
+    }
+    return RunPlannedChild(PlanChild(".", program, request.TailText, path));
+}

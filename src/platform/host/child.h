@@ -1,0 +1,93 @@
+// Running a game as a child process of the host launcher. The launcher's DOS
+// load-and-execute call names a program in the games folder (the current
+// directory) and gives its command tail; the host either starts that program
+// directly (a Linux executable or script) or starts a DOS program under
+// DOSBox, and waits for it.
+//
+// Planning is separate from running: PlanChild decides what to run, or why
+// not, from what a FileSystemView reports, so it can be checked without disk.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+#include "platform/host/emulated_pc.h"
+
+// DOS error codes a refused load-and-execute call returns.
+constexpr uint16_t DosFileNotFound = 2;
+constexpr uint16_t DosTooManyOpenFiles = 4;
+constexpr uint16_t DosAccessDenied = 5;
+constexpr uint16_t DosNotEnoughMemory = 8;
+constexpr uint16_t DosInvalidFormat = 11;
+
+enum class FileKind {
+    Missing,       // nothing by that name
+    Directory,
+    Regular,
+    Special,       // a device, FIFO or socket: never opened or run
+    Inaccessible,  // the name cannot even be looked at (no search permission)
+};
+
+// What the planner needs to know about one path.
+struct FileFacts {
+    FileKind Kind = FileKind::Missing;
+    bool Executable = false;  // the caller may execute it
+    bool Readable = false;    // its first bytes could be read
+    std::string Head;         // its first bytes, at most four
+};
+
+// The file system as the planner sees it. Paths are "<folder>/<name>".
+struct FileSystemView {
+    std::function<FileFacts(const std::string& path)> Examine;
+    // The names in a folder, without "." and "..".
+    std::function<std::vector<std::string>(const std::string& folder)> List;
+};
+
+// The real disk.
+FileSystemView DiskFileSystem();
+
+enum class ChildKind { Refused, Native, Dos };
+
+struct ChildPlan {
+    ChildKind Kind = ChildKind::Refused;
+    uint16_t Error = 0;             // the DOS error code when refused
+    std::string Reason;             // what was decided and why, for logs
+    std::string Path;               // what execv runs
+    std::vector<std::string> Argv;  // argv[0] first
+};
+
+// Plans running `program` from `folder` with the command tail `tail`:
+// the name is looked for in that folder alone, exactly first and otherwise as
+// the one name that matches it without regard to case. Linux executables
+// (ELF files, "#!" scripts) run directly with the tail split at spaces; DOS
+// programs ("MZ"/"ZM" files and ".COM" names) run under the first absolute
+// "dosbox" on `pathEnv`, which mounts the current directory as C:.
+ChildPlan PlanChild(const std::string& folder, const std::string& program,
+                    const std::string& tail, const std::string& pathEnv,
+                    const FileSystemView& fs);
+ChildPlan PlanChild(const std::string& folder, const std::string& program,
+                    const std::string& tail, const std::string& pathEnv);
+
+// The DOSBox command line that starts `line` on drive C: mounted on the
+// current directory, with the user's own DOSBox settings and no autoexec.
+std::vector<std::string> DosboxArgv(const std::string& line);
+
+// Where DOSBox's output goes: $XDG_STATE_HOME/kaldro/dosbox.log, or
+// $HOME/.local/state/kaldro/dosbox.log when XDG_STATE_HOME is unset or not an
+// absolute path; empty when neither gives a place (the output is discarded).
+std::string DosboxLogPath(const char* xdgStateHome, const char* home);
+
+// The DOS error code for an errno that execv failed with.
+uint16_t DosErrorForExecErrno(int error);
+
+// Starts a planned child, waits for it and returns 0, or returns the DOS
+// error code when the plan was refused or the child could not be started.
+// While the child runs, SIGINT and SIGQUIT are ignored by the launcher; the
+// child starts with their default actions, the launcher's environment and its
+// terminal, except that a DOS program's DOSBox writes its output to the log.
+uint16_t RunPlannedChild(const ChildPlan& plan);
+
+// The host's load-and-execute: plans the request against the current
+// directory and the real PATH and runs it. The child's own exit code is not
+// looked at.
+uint16_t RunGameProcess(const ExecRequest& request);

@@ -1,0 +1,429 @@
+#include "platform/host/terminal.h"
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#include "platform/host/cell_look.h"
+#include "platform/host/terminal_setup.h"
+#include "system/mik.h"
+#include <curses.h>  // last: it defines macros such as `clear` and `timeout`
+
+// --- keys -----------------------------------------------------------------
+
+// The scan codes of a US keyboard: each row of keys in order, unshifted and
+// shifted, starting at the scan code of its first key.
+static const struct {
+    const char* Plain;
+    const char* Shifted;
+    uint8_t FirstScan;
+} KeyRows[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+};
+
+static uint8_t ScanCodeOf(char ch)
+{
+    if (ch == ' ')
+        return 0x39;
+    for (const auto& row : KeyRows)
+        for (int i = 0; row.Plain[i]; ++i)
+            if (row.Plain[i] == ch || row.Shifted[i] == ch)
+                return static_cast<uint8_t>(row.FirstScan + i);
+    return 0;
+}
+
+static KeyAction Bios(uint16_t key)
+{
+    return KeyAction{KeyKind::Bios, key};
+}
+
+static KeyAction KeyCodeAction(uint32_t code)
+{
+    if (code >= static_cast<uint32_t>(KEY_F(1)) && code <= static_cast<uint32_t>(KEY_F(10)))
+        return Bios(static_cast<uint16_t>((0x3B + code - KEY_F(1)) << 8));
+    switch (code) {
+    case KEY_UP: return Bios(0x4800);
+    case KEY_DOWN: return Bios(0x5000);
+    case KEY_LEFT: return Bios(0x4B00);
+    case KEY_RIGHT: return Bios(0x4D00);
+    case KEY_HOME: case KEY_A1: return Bios(0x4700);
+    case KEY_END: case KEY_C1: return Bios(0x4F00);
+    case KEY_PPAGE: case KEY_A3: return Bios(0x4900);
+    case KEY_NPAGE: case KEY_C3: return Bios(0x5100);
+    case KEY_IC: return Bios(0x5200);
+    case KEY_DC: return Bios(0x5300);
+    case KEY_ENTER: return Bios(0x1C0D);
+    case KEY_BACKSPACE: return Bios(0x0E08);
+    case KEY_BTAB: return Bios(0x0F00);
+    case KEY_F(11): return Bios(0x8500);
+    case KEY_F(12): return Bios(0x8600);
+    case KEY_RESIZE: return KeyAction{KeyKind::Resize, 0};
+    }
+    return KeyAction{KeyKind::None, 0};
+}
+
+KeyAction KeyActionOf(bool isKeyCode, uint32_t code)
+{
+    if (isKeyCode)
+        return KeyCodeAction(code);
+    switch (code) {
+    case 3: return KeyAction{KeyKind::Break, 0};
+    case 8: case 127: return Bios(0x0E08);
+    case 9: return Bios(0x0F09);
+    case 10: case 13: return Bios(0x1C0D);  // Return arrives as CR, or as LF if the tty maps it
+    case 27: return Bios(0x011B);
+    case 28: return Bios(0x2B1C);
+    case 29: return Bios(0x1B1D);
+    case 30: return Bios(0x071E);
+    case 31: return Bios(0x0C1F);
+    }
+    // 0 (Ctrl-Space) is left out: the empty key word stands for Ctrl-Break.
+    if (code >= 1 && code <= 26)
+        return Bios(static_cast<uint16_t>((ScanCodeOf(static_cast<char>('a' + code - 1)) << 8) | code));
+    if (code >= 0x20 && code < 0x7F)
+        return Bios(static_cast<uint16_t>((ScanCodeOf(static_cast<char>(code)) << 8) | code));
+    return KeyAction{KeyKind::None, 0};
+}
+
+int CursorVisibilityOf(bool hidden, uint8_t startLine, bool monochrome)
+{
+    if (hidden)
+        return 0;
+    int cellLines = monochrome ? 14 : 8;
+    return (startLine & 0x1F) * 2 >= cellLines ? 1 : 2;
+}
+
+bool TerminalTooSmall(int rows, int columns)
+{
+    return rows < 25 || columns < 80;
+}
+
+std::string TooSmallNotice(int rows, int columns)
+{
+    return "KALDRO needs a terminal of at least 80x25; this one is " + std::to_string(columns) + "x" +
+           std::to_string(rows) + ".";
+}
+
+// --- giving the terminal back from a signal handler ------------------------
+
+// What a signal handler needs, set up before curses starts. A handler may use
+// only async-signal-safe calls (write, tcsetattr, _exit, signal, raise), so
+// the sequences that leave curses' modes are kept ready as bytes.
+static int TtyFd = -1;
+static termios SavedTermios;  // the tty settings from before Start
+static bool HaveSavedTermios = false;
+static volatile sig_atomic_t CursesOn = 0;  // curses owns the screen: leave its modes
+static char LeaveBytes[256];  // attributes off, cursor on, keypad off, normal screen
+static size_t LeaveLength = 0;
+
+static void WriteAll(int fd, const char* bytes, size_t length)
+{
+    while (length > 0) {
+        ssize_t done = write(fd, bytes, length);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return;
+        bytes += done;
+        length -= static_cast<size_t>(done);
+    }
+}
+
+static void RestoreFromSignal()
+{
+    if (CursesOn)
+        WriteAll(TtyFd, LeaveBytes, LeaveLength);
+    if (HaveSavedTermios)
+        tcsetattr(TtyFd, TCSANOW, &SavedTermios);
+}
+
+static void OnEndSignal(int signal)
+{
+    RestoreFromSignal();
+    _exit(128 + signal);
+}
+
+static void OnCrashSignal(int signal)
+{
+    RestoreFromSignal();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);  // delivered with the default action once the handler returns
+}
+
+static void InstallSignalHandlers()
+{
+    struct sigaction action {};
+    sigfillset(&action.sa_mask);
+    action.sa_handler = OnEndSignal;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(sig, &action, nullptr);
+    action.sa_handler = OnCrashSignal;
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+        sigaction(sig, &action, nullptr);
+}
+
+// Appends a terminfo string without its padding ("$<5>"): the delays it asks
+// for are for terminals a signal handler need not wait on.
+static void AppendLeaveString(const char* capability)
+{
+    const char* value = tigetstr(capability);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1))
+        return;
+    for (const char* at = value; *at; ++at) {
+        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
+            at = std::strchr(at, '>');
+            continue;
+        }
+        if (LeaveLength < sizeof LeaveBytes)
+            LeaveBytes[LeaveLength++] = *at;
+    }
+}
+
+// --- the session ----------------------------------------------------------
+
+bool Terminal::Start(std::string& problem)
+{
+    TtyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (TtyFd < 0) {
+        problem = std::string("no terminal to run in: /dev/tty: ") + std::strerror(errno);
+        return false;
+    }
+    HaveSavedTermios = tcgetattr(TtyFd, &SavedTermios) == 0;
+    TerminalChoice choice = ChooseTerminal(ReadTerminalEnvironment(TtyFd));
+    if (!choice.Usable) {
+        problem = choice.Problem;
+        return false;
+    }
+    ChosenAdapter = choice.TheAdapter;
+    DrawColours = choice.DrawColours;
+
+    // Before curses starts, so that it leaves these signals to us.
+    InstallSignalHandlers();
+    FILE* tty = fdopen(dup(TtyFd), "r+");
+    const char* term = std::getenv("TERM");
+    use_tioctl(TRUE);  // the window's real size wins over LINES and COLUMNS
+    SCREEN* screen = tty ? newterm(term, tty, tty) : nullptr;
+    if (screen == nullptr) {
+        problem = std::string("cannot start the terminal \"") + term + "\"";
+        return false;
+    }
+    set_term(screen);
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    intrflush(stdscr, FALSE);
+    set_escdelay(25);  // Esc answers at once, yet arrow keys' sequences still come whole
+    if (DrawColours > 0) {
+        start_color();
+        // The terminal may report fewer colours than its entry claimed.
+        if (COLORS < 16 && DrawColours > 8)
+            DrawColours = COLORS >= 8 ? 8 : 0;
+    }
+    for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
+        AppendLeaveString(capability);
+    CursesOn = 1;
+    Active = true;
+    ForceDraw = true;
+    return true;
+}
+
+short Terminal::PairOf(int fg, int bg)
+{
+    short& pair = Pairs[fg][bg];
+    if (pair == 0 && NextPair < COLOR_PAIRS) {
+        init_pair(NextPair, AnsiColourOf(static_cast<uint8_t>(fg)), AnsiColourOf(static_cast<uint8_t>(bg)));
+        pair = NextPair++;
+    }
+    return pair;  // 0, the terminal's own colours, once the pairs are used up
+}
+
+void Terminal::ShowSizeNotice(int rows, int columns)
+{
+    if (NoticeRows == rows && NoticeColumns == columns)
+        return;
+    werase(stdscr);
+    mvwaddstr(stdscr, 0, 0, TooSmallNotice(rows, columns).c_str());
+    curs_set(0);
+    ShownVisibility = 0;
+    wnoutrefresh(stdscr);
+    doupdate();
+    NoticeRows = rows;
+    NoticeColumns = columns;
+    ForceDraw = true;
+}
+
+// The state a drawing depends on: the 4000 displayed bytes, then the cursor,
+// the font, the blink mode and the mode.
+static void ReadDrawnState(const EmulatedPc& pc, std::vector<uint8_t>& state)
+{
+    const uint8_t* screen = pc.Memory.data() + pc.TextBase();
+    state.assign(screen, screen + 4000);
+    state.insert(state.end(), {pc.Memory[0x450], pc.Memory[0x451], pc.CursorStart(), pc.CursorEnd(),
+                               static_cast<uint8_t>(pc.RomFontActive()), static_cast<uint8_t>(pc.Blinking),
+                               pc.Mode()});
+}
+
+void Terminal::DrawScreen(const EmulatedPc& pc)
+{
+    if (!Active)
+        return;
+    if (Suspended)
+        Resume();
+    int rows, columns;
+    getmaxyx(stdscr, rows, columns);
+    if (TerminalTooSmall(rows, columns)) {
+        ShowSizeNotice(rows, columns);
+        return;
+    }
+    if (NoticeRows != 0) {
+        werase(stdscr);
+        NoticeRows = NoticeColumns = 0;
+    }
+    ReadDrawnState(pc, State);
+    if (!ForceDraw && State == LastDrawn)
+        return;
+    const std::vector<uint8_t>& state = State;
+    Adapter monitor = MonitorOf(pc);
+    bool userFont = !pc.RomFontActive();
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            size_t at = static_cast<size_t>(row * 160 + column * 2);
+            CellLook look = LookOfCell(state[at], state[at + 1], userFont, pc.Blinking, monitor);
+            attr_t attrs = A_NORMAL;
+            if (look.Bold)
+                attrs |= A_BOLD;
+            if (look.Underline)
+                attrs |= A_UNDERLINE;
+            if (look.Blink)
+                attrs |= A_BLINK;
+            if (look.Reverse)
+                attrs |= A_REVERSE;
+            short pair = 0;
+            if (DrawColours > 0) {
+                if (DrawColours < 16 && look.Fg >= 8)
+                    attrs |= A_BOLD;  // with 8 colours the bright foregrounds are the bold ones
+                pair = PairOf(DrawColours >= 16 ? look.Fg : look.Fg & 7, DrawColours >= 16 ? look.Bg : look.Bg & 7);
+            }
+            wchar_t glyph[2] = {static_cast<wchar_t>(look.CodePoint), L'\0'};
+            cchar_t cell;
+            setcchar(&cell, glyph, attrs, pair, nullptr);
+            mvwadd_wch(stdscr, row, column, &cell);
+        }
+    }
+    int visibility = pc.CursorColumn() > 80 || pc.CursorRow() > 25
+                         ? 0
+                         : CursorVisibilityOf(pc.CursorHidden(), pc.CursorStart(), monitor == Adapter::Mda);
+    if (visibility != ShownVisibility) {
+        curs_set(visibility);
+        ShownVisibility = visibility;
+    }
+    if (visibility != 0)
+        wmove(stdscr, pc.CursorRow() - 1, pc.CursorColumn() - 1);
+    wnoutrefresh(stdscr);
+    doupdate();
+    LastDrawn.swap(State);
+    ForceDraw = false;
+}
+
+bool Terminal::WaitForKeys(EmulatedPc& pc, int waitMs)
+{
+    DrawScreen(pc);
+    if (!Active)
+        return false;
+    bool typed = false;
+    wtimeout(stdscr, waitMs);
+    wint_t code;
+    int got;
+    while ((got = wget_wch(stdscr, &code)) != ERR) {
+        KeyAction action = KeyActionOf(got == KEY_CODE_YES, code);
+        if (action.Kind == KeyKind::Resize) {
+            // ncurses has resized its screens; repaint all of it.
+            clear();
+            ForceDraw = true;
+            NoticeRows = NoticeColumns = 0;
+            DrawScreen(pc);
+            break;
+        }
+        if (action.Kind == KeyKind::Break) {
+            pc.PressCtrlBreak();  // lets the user out even while the screen is too small
+            typed = true;
+        } else if (action.Kind == KeyKind::Bios && NoticeRows == 0) {
+            pc.TypeKey(action.BiosKey);
+            typed = true;
+        }
+        wtimeout(stdscr, 0);
+    }
+    return typed;
+}
+
+void Terminal::Pause(const EmulatedPc& pc, uint32_t microseconds)
+{
+    DrawScreen(pc);
+    std::this_thread::sleep_for(std::chrono::microseconds(microseconds));
+}
+
+void Terminal::Suspend()
+{
+    if (!Active || Suspended)
+        return;
+    endwin();
+    if (HaveSavedTermios)
+        tcsetattr(TtyFd, TCSADRAIN, &SavedTermios);
+    CursesOn = 0;
+    Suspended = true;
+}
+
+void Terminal::Resume()
+{
+    // The next doupdate puts the terminal back into curses' modes; the child
+    // may have drawn anything, so all of it is repainted, and keys typed for
+    // the child are not the launcher's.
+    Suspended = false;
+    CursesOn = 1;
+    flushinp();
+    clearok(curscr, TRUE);
+    ForceDraw = true;
+    ShownVisibility = -1;
+}
+
+void Terminal::End()
+{
+    if (!Active)
+        return;
+    if (!Suspended)
+        endwin();
+    CursesOn = 0;
+    Active = false;
+    Suspended = false;
+    if (HaveSavedTermios)
+        tcsetattr(TtyFd, TCSADRAIN, &SavedTermios);
+}
+
+void Terminal::PrintEndRows(const EmulatedPc& pc)
+{
+    if (TtyFd < 0)
+        return;
+    bool userFont = !pc.RomFontActive();
+    std::string rows = EndRowsText(pc.ScreenCells(), pc.CursorRow(), userFont, pc.Blinking, MonitorOf(pc), DrawColours);
+    WriteAll(TtyFd, rows.data(), rows.size());
+    // DOS standard output shows at the cursor: control codes act, other bytes
+    // are glyphs of the font; the tty's own line ends stand for CR LF.
+    std::string output;
+    for (unsigned char b : pc.Stdout) {
+        if (b == '\r')
+            continue;
+        if (b < 0x20)
+            output += static_cast<char>(b);
+        else
+            AppendUtf8(output, userFont ? MikCodePoints[b] : Cp437CodePoints[b]);
+    }
+    if (!output.empty())
+        fwrite(output.data(), 1, output.size(), stdout);
+}

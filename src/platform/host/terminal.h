@@ -1,0 +1,76 @@
+// Terminal: the curses session on the user's terminal, which is the emulated
+// PC's monitor and keyboard. Owns the tty, its saved settings and the signal
+// handlers that give it back; what a cell looks like is cell_look.h's, what
+// the environment says is terminal_setup.h's. There is one terminal.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+#include "platform/host/emulated_pc.h"
+
+enum class KeyKind { None, Bios, Break, Resize };
+
+struct KeyAction {
+    KeyKind Kind;
+    uint16_t BiosKey;  // scan code high, character low; for KeyKind::Bios
+
+    bool operator==(const KeyAction&) const = default;
+};
+
+// What a key read from curses means to the emulated PC. isKeyCode: curses
+// reports a key code (KEY_UP, KEY_F(1), KEY_RESIZE...); otherwise `code` is
+// the character typed, in raw mode (Ctrl-C arrives as 3).
+KeyAction KeyActionOf(bool isKeyCode, uint32_t code);
+
+// The curs_set visibility for the BIOS cursor: 0 hidden, 1 an underline-like
+// cursor (start line in the lower half of the cell), 2 a block. The BIOS keeps
+// the shape in lines of an 8-line cell in the colour modes and of the 14-line
+// cell in mode 7.
+int CursorVisibilityOf(bool hidden, uint8_t startLine, bool monochrome);
+
+bool TerminalTooSmall(int rows, int columns);
+std::string TooSmallNotice(int rows, int columns);
+
+class Terminal {
+public:
+    // Opens the controlling terminal, reads the environment and starts curses
+    // in the alternate screen. False, with a one-line reason, when it cannot.
+    bool Start(std::string& problem);
+    Adapter TheAdapter() const { return ChosenAdapter; }
+
+    // Draws the emulated screen and its cursor when anything changed since the
+    // last time; while the terminal is smaller than 80x25, a notice instead.
+    void DrawScreen(const EmulatedPc& pc);
+    // Draws, waits up to waitMs for the terminal, and types the keys that
+    // came into the emulated keyboard. True when any did.
+    bool WaitForKeys(EmulatedPc& pc, int waitMs);
+    // Draws, then sleeps: a timed wait of the system.
+    void Pause(const EmulatedPc& pc, uint32_t microseconds);
+
+    // Gives the terminal to a child process in its normal state; the next
+    // drawing takes it back and repaints it.
+    void Suspend();
+    // Gives the terminal back for good: the normal screen and the settings it
+    // had before Start.
+    void End();
+    // After End: the rows the system wrote above its cursor, into the normal
+    // screen, in their colours; then what it wrote to the DOS standard output.
+    void PrintEndRows(const EmulatedPc& pc);
+
+private:
+    void Resume();
+    void ShowSizeNotice(int rows, int columns);
+    short PairOf(int fg, int bg);
+
+    Adapter ChosenAdapter = Adapter::Mda;
+    int DrawColours = 0;
+    bool Active = false;     // curses is started and not ended
+    bool Suspended = false;  // a child process has the terminal
+    bool ForceDraw = true;   // the terminal's contents are unknown: draw everything
+    std::vector<uint8_t> LastDrawn;  // the screen and cursor state last drawn
+    std::vector<uint8_t> State;      // the state now, kept to spare an allocation each poll
+    int ShownVisibility = -1;        // the last curs_set, -1 when unknown
+    int NoticeRows = 0, NoticeColumns = 0;  // size the notice was shown for, 0 when none
+    short Pairs[16][16] = {};        // colour pair of each foreground and background, 0 while none
+    short NextPair = 1;
+};

@@ -1,0 +1,77 @@
+#include "platform/host/terminal_setup.h"
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <curses.h>
+#include <term.h>  // last: it defines capability names such as `lines` as macros
+
+static std::string EnvOrEmpty(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// tigetstr answers (char*)-1 for a name that is not a string capability.
+static bool HasString(const char* capability)
+{
+    char* value = tigetstr(capability);
+    return value != nullptr && value != reinterpret_cast<char*>(-1);
+}
+
+static void UseUtf8Locale()
+{
+    std::setlocale(LC_ALL, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+TerminalEnvironment ReadTerminalEnvironment(int ttyFd)
+{
+    UseUtf8Locale();
+    TerminalEnvironment env;
+    env.Term = EnvOrEmpty("TERM");
+    env.TermSet = !env.Term.empty();
+    env.NoColor = !EnvOrEmpty("NO_COLOR").empty();
+    env.ColorTerm = EnvOrEmpty("COLORTERM");
+    if (!env.TermSet)
+        return env;
+    int status = 0;
+    if (setupterm(env.Term.c_str(), ttyFd, &status) != OK || status != 1)
+        return env;
+    env.TerminfoFound = true;
+    env.CanMoveCursor = HasString("cup");
+    // Colours count only with the strings that set them.
+    bool settable = HasString("setaf") && HasString("setab");
+    int count = tigetnum("colors");
+    env.Colours = settable && count > 0 ? count : 0;
+    del_curterm(cur_term);
+    return env;
+}
+
+TerminalChoice ChooseTerminal(const TerminalEnvironment& env)
+{
+    TerminalChoice choice;
+    if (!env.TermSet) {
+        choice.Problem = "TERM is not set; start kaldro in a terminal, or set TERM to the terminal's type";
+        return choice;
+    }
+    if (!env.TerminfoFound) {
+        choice.Problem = "unknown terminal type \"" + env.Term + "\" (TERM); set TERM to the terminal's type";
+        return choice;
+    }
+    if (!env.CanMoveCursor) {
+        choice.Problem = "the terminal type \"" + env.Term + "\" (TERM) cannot move the cursor; a full-screen terminal is needed";
+        return choice;
+    }
+    choice.Usable = true;
+    if (env.NoColor || env.Colours < 8) {
+        choice.TheAdapter = Adapter::Mda;
+        choice.DrawColours = 0;
+        return choice;
+    }
+    choice.DrawColours = env.Colours >= 16 ? 16 : 8;
+    bool directColour = env.ColorTerm == "truecolor" || env.ColorTerm == "24bit";
+    choice.TheAdapter = env.Colours >= 16 || directColour ? Adapter::Vga : Adapter::Cga;
+    return choice;
+}

@@ -1,0 +1,33 @@
+// Terminal set-up: the one place that reads the environment (TERM, NO_COLOR,
+// COLORTERM, the locale and the terminfo entry), and the decision made from
+// those plain values: whether the terminal can be used, which display adapter
+// the emulated PC has and how many colours the terminal is drawn with.
+#pragma once
+#include <string>
+#include "platform/host/emulated_pc.h"
+
+struct TerminalEnvironment {
+    bool TermSet = false;        // TERM is present and not empty
+    std::string Term;
+    bool TerminfoFound = false;  // the terminfo database has an entry for Term
+    bool CanMoveCursor = false;  // the entry has cursor addressing (cup)
+    int Colours = 0;             // colours the entry reports, 0 when it has none
+    bool NoColor = false;        // NO_COLOR is present and not empty
+    std::string ColorTerm;       // COLORTERM, empty when unset
+};
+
+struct TerminalChoice {
+    bool Usable = false;
+    std::string Problem;  // one line for the user when not usable
+    Adapter TheAdapter = Adapter::Mda;
+    int DrawColours = 0;  // 0, 8 or 16: how many of the PC's colours the terminal can show
+};
+
+// Sets the locale from the environment (a UTF-8 one: the glyphs of the fonts
+// are sent as UTF-8) and reads the rest; ttyFd is the terminal that is used.
+TerminalEnvironment ReadTerminalEnvironment(int ttyFd);
+
+// No colours, or NO_COLOR: a monochrome adapter. 16 colours or more, or 8 when
+// COLORTERM says the terminal has direct colour (its terminfo entry then only
+// understates it): a VGA. 8 colours: a CGA.
+TerminalChoice ChooseTerminal(const TerminalEnvironment& env);

@@ -220,12 +220,8 @@ bool Terminal::Start(std::string& problem)
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
     set_escdelay(25);  // Esc answers at once, yet arrow keys' sequences still come whole
-    if (DrawColours > 0) {
+    if (DrawColours > 0)
         start_color();
-        // The terminal may report fewer colours than its entry claimed.
-        if (COLORS < 16 && DrawColours > 8)
-            DrawColours = COLORS >= 8 ? 8 : 0;
-    }
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
         AppendLeaveString(capability);
     CursesOn = 1;
@@ -289,13 +285,12 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
     ReadDrawnState(pc, State);
     if (!ForceDraw && State == LastDrawn)
         return;
-    const std::vector<uint8_t>& state = State;
     Adapter monitor = MonitorOf(pc);
     bool userFont = !pc.RomFontActive();
     for (int row = 0; row < 25; ++row) {
         for (int column = 0; column < 80; ++column) {
             size_t at = static_cast<size_t>(row * 160 + column * 2);
-            CellLook look = LookOfCell(state[at], state[at + 1], userFont, pc.Blinking, monitor);
+            CellLook look = LookOfCell(State[at], State[at + 1], userFont, pc.Blinking, monitor);
             attr_t attrs = A_NORMAL;
             if (look.Bold)
                 attrs |= A_BOLD;

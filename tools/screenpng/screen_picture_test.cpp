@@ -235,9 +235,9 @@ TEST(WritePng, FailsWhenTheDeviceIsFull)
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     ScreenPicture noise{256, 256, std::vector<uint32_t>(256 * 256)};
-    uint32_t noise = 1;
+    uint32_t state = 1;
     for (uint32_t& pixel : noise.Pixels)
-        pixel = (noise = noise * 1664525 + 1013904223) >> 8;
+        pixel = (state = state * 1664525 + 1013904223) >> 8;
     EXPECT_FALSE(WritePng(Screen().Render(), "/dev/full"));
     EXPECT_FALSE(WritePng(noise, "/dev/full"));
     EXPECT_TRUE(std::filesystem::exists("/dev/full"));

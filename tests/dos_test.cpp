@@ -1,0 +1,88 @@
+// The run-time's DOS services: start-up and the vectors it takes over,
+// swapping them, load-and-execute, and opening and closing files.
+#include <filesystem>
+#include <fstream>
+#include "pc_test.h"
+#include "system/dos.h"
+
+class DosTest : public PcTest {
+protected:
+    void SetUp() override
+    {
+        PcTest::SetUp();
+        char pattern[] = "/tmp/kaldro-dos-XXXXXX";
+        pc.DosFolder = mkdtemp(pattern);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(pc.DosFolder);
+        PcTest::TearDown();
+    }
+    uint32_t Far(FarPtr p) { return (uint32_t{p.Seg} << 16) | p.Ofs; }
+};
+
+TEST_F(DosTest, StartUpTakesOverFourVectorsAndSwappingGivesBackAll)
+{
+    std::vector<uint32_t> before;
+    for (int v = 0; v < 256; ++v)
+        before.push_back(pc.Vector(static_cast<uint8_t>(v)));
+    RuntimeInit();
+    for (uint8_t v : {0x00, 0x1B, 0x23, 0x24})
+        EXPECT_EQ(pc.Vector(v), Far(RuntimeHandler(v))) << int(v);
+    EXPECT_EQ(pc.Vector(0x21), before[0x21]);
+    SwapVectors();
+    for (int v = 0; v < 256; ++v)
+        ASSERT_EQ(pc.Vector(static_cast<uint8_t>(v)), before[v]) << v;
+    // A game that changed a saved vector does not leave it behind.
+    Registers r{};
+    r.AX = 0x2575;
+    r.DS = 0x1234;
+    r.DX = 0x5678;
+    Intr(0x21, r);
+    SwapVectors();
+    EXPECT_EQ(pc.Vector(0x1B), Far(RuntimeHandler(0x1B)));
+    EXPECT_EQ(pc.Vector(0x75), before[0x75]);
+}
+
+TEST_F(DosTest, ExecCutsTheNameAndTheTailToWhatDosTakes)
+{
+    Text name = MakeText("A"_mik);
+    Text tail = MakeText(" "_mik);
+    for (int i = 0; i < 120; ++i) {
+        AppendChar(name, 'N');
+        AppendChar(tail, 'x');
+        AppendChar(tail, 'y');
+    }
+    pc.OnExecute = [](const ExecRequest&) -> uint16_t { return 0; };
+    std::ofstream(pc.DosFolder + "/" + std::string("A") + std::string(78, 'N')) << "";
+    Exec(name, tail);
+    ASSERT_EQ(pc.Executions.size(), 1u);
+    const ExecRequest& exec = pc.Executions[0];
+    EXPECT_EQ(exec.Program, "A" + std::string(78, 'N'));
+    EXPECT_EQ(exec.Tail.size(), 128u);
+    EXPECT_EQ(exec.Tail[0], 126);
+    EXPECT_EQ(exec.Tail[1], ' ');
+    EXPECT_EQ(exec.Tail[127], 0x0D);
+    EXPECT_EQ(DosError, 0);
+}
+
+TEST_F(DosTest, ARefusedExecLeavesDosErrorSet)
+{
+    Exec("NOSUCH.EXE"_mik, " 1"_mik);
+    EXPECT_EQ(DosError, 2);
+    ASSERT_EQ(pc.Executions.size(), 1u);
+    EXPECT_EQ(pc.Executions[0].TailText, " 1");
+}
+
+TEST_F(DosTest, OpenAndClose)
+{
+    std::ofstream(pc.DosFolder + "/GAME.EXE") << "x";
+    uint16_t handle = 0;
+    EXPECT_TRUE(OpenFile("GAME.EXE"_mik, 0, handle));
+    EXPECT_TRUE(OpenFile("game.exe"_mik, 0, handle));  // DOS names ignore case
+    CloseFile(handle);
+    EXPECT_FALSE(OpenFile("OTHER.EXE"_mik, 0, handle));
+    // Closing a handle that is not open is a run-time error with DOS's code.
+    EXPECT_EQ(ExitCodeOf([] { CloseFile(99); }), 6);
+    EXPECT_EQ(pc.Stdout.rfind("Runtime error 006 at ", 0), 0u);
+}

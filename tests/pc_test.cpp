@@ -1,5 +1,6 @@
 #include "pc_test.h"
 #include <cstdio>
+#include "platform/host/cell_look.h"
 
 void PcTest::ScriptKeys(std::vector<uint16_t> keys)
 {
@@ -16,16 +17,7 @@ void PcTest::ScriptKeys(std::vector<uint16_t> keys)
 std::string Utf8Of(uint16_t cp)
 {
     std::string out;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    AppendUtf8(out, cp);
     return out;
 }
 

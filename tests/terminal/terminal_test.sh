@@ -1,0 +1,504 @@
+#!/usr/bin/env bash
+# kaldro in a real terminal: each case starts the program in a tmux pane of
+# its own, types keys into it and reads the screen back with capture-pane.
+#
+#   terminal_test.sh CASE PATH-TO-KALDRO
+#
+# Every case has its own tmux server (socket kaldro-test-<pid>-<case>), so
+# cases run in parallel and never touch the user's tmux. The games folder is
+# a temporary one holding stand-in games: shell scripts that write their
+# arguments, one a line, and their count into $WORK/ran/<NAME> and end at
+# once. Exit status: 0 passed, 1 failed, 77 skipped (no tmux).
+set -uo pipefail
+
+CASE=${1:?usage: terminal_test.sh CASE PATH-TO-KALDRO}
+KALDRO=${2:?usage: terminal_test.sh CASE PATH-TO-KALDRO}
+
+if ! command -v tmux >/dev/null 2>&1; then
+    if [ -n "${CI:-}" ]; then
+        echo "tmux not installed, and CI is meant to install it" >&2
+        exit 1
+    fi
+    echo "tmux not installed; skipping terminal tests"
+    exit 77
+fi
+
+KALDRO=$(realpath "$KALDRO") || exit 1
+unset TMUX TMUX_PANE
+export LC_ALL=C.UTF-8  # tmux and kaldro both read and write UTF-8
+
+TIMEOUT_S=${KALDRO_TEST_TIMEOUT:-5}  # how long a wait for the screen may take
+SOCKET="kaldro-test-$$-$CASE"
+PANE=kaldro
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kaldro-terminal.XXXXXX") || exit 1
+GAMES=$WORK/games
+RAN=$WORK/ran
+EXIT_FILE=$WORK/exit
+mkdir -p "$GAMES" "$RAN"
+
+cleanup() {
+    tmux -L "$SOCKET" -f /dev/null kill-server >/dev/null 2>&1
+    rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"  # the server leaves its socket behind
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# --- the terminal ----------------------------------------------------------
+
+t() {
+    tmux -L "$SOCKET" -f /dev/null "$@"
+}
+
+# start_pane COLUMNS ROWS COMMAND...: a detached session whose one pane has
+# that size from the start and runs COMMAND with TERM=xterm-256color. The pane
+# stays after its command ends, so its last screen can still be read.
+start_pane() {
+    local columns=$1 rows=$2
+    shift 2
+    t set-option -g remain-on-exit on \; \
+        set-option -g default-terminal xterm-256color \; \
+        new-session -d -s "$PANE" -x "$columns" -y "$rows" "$@" ||
+        fail "tmux could not start a session"
+}
+
+# start_kaldro [COLUMNS ROWS [NAME=VALUE...]]: kaldro started in the games
+# folder (80x25 unless told), with the environment additions given; its exit
+# code is written to $EXIT_FILE as "EXIT=<code>".
+start_kaldro() {
+    local columns=${1:-80} rows=${2:-25}
+    (($# >= 2)) && shift 2
+    start_pane "$columns" "$rows" env TERM=xterm-256color "$@" \
+        sh -c 'cd "$1" && "$2"; echo "EXIT=$?" > "$3"' sh "$GAMES" "$KALDRO" "$EXIT_FILE"
+}
+
+# start_shell: an 80x25 pane running sh with the prompt "$ ", for the cases
+# that look at the shell before and after kaldro.
+start_shell() {
+    start_pane 80 25 env TERM=xterm-256color PS1='$ ' sh
+    wait_for_line '^\$ ?$'  # capture-pane drops the space at the end
+}
+
+# keys KEY...: tmux key names (Enter, Escape, Down, 7...).
+keys() {
+    t send-keys -t "$PANE" "$@" || fail "tmux could not send keys $*"
+}
+
+# run_in_shell COMMAND: types a command line into the pane's shell.
+run_in_shell() {
+    t send-keys -t "$PANE" -l "$1" && t send-keys -t "$PANE" Enter || fail "tmux could not type $1"
+}
+
+# screen [-e]: the pane's text, one line a row; with -e also its colours.
+screen() {
+    t capture-pane -p "$@" -t "$PANE" 2>/dev/null
+}
+
+resize() {
+    t resize-window -t "$PANE" -x "$1" -y "$2" || fail "tmux could not resize to $1x$2"
+}
+
+# --- waiting and checking ----------------------------------------------------
+
+fail() {
+    echo "FAILED ($CASE): $*" >&2
+    echo "--- the screen:" >&2
+    screen >&2
+    echo "---" >&2
+    exit 1
+}
+
+# poll CONDITION...: runs the condition every 50 ms until it holds or the
+# time is up; false when it never held.
+poll() {
+    local tries=$((TIMEOUT_S * 20))
+    while ((tries-- > 0)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    "$@"
+}
+
+# Each check reads the whole screen first: grep -q stopping early must not
+# cut off capture-pane.
+screen_has() { grep -qF -- "$1" <<<"$(screen)"; }
+screen_lacks() { ! screen_has "$1"; }
+screen_has_line() { grep -qE -- "$1" <<<"$(screen)"; }
+
+wait_for() { poll screen_has "$1" || fail "never showed: $1"; }
+wait_until_gone() { poll screen_lacks "$1" || fail "still shows: $1"; }
+wait_for_line() { poll screen_has_line "$1" || fail "never showed a line matching: $1"; }
+expect_screen_lacks() { screen_lacks "$1" || fail "shows what it must not: $1"; }
+
+# wait_for_current CAPTION: the menu's current button is the one with this
+# caption; the highlight markers stand in place of its outer spaces.
+wait_for_current() {
+    wait_for_line "►[[:space:]]*$1[[:space:]]*◄"
+}
+
+# wait_for_main_menu [CAPTION]: the main menu, on its first button unless told.
+wait_for_main_menu() {
+    wait_for " Главно меню "
+    wait_for "Изход от KALDRO"
+    wait_for_current "${1:-Prince Of Persia 1}"
+}
+
+current_button() { grep -E '►.*◄' <<<"$(screen)"; }
+current_button_is_not() { [ "$(current_button)" != "$1" ]; }
+
+# press_down_to CAPTION N: N times Down, waiting for each move to be drawn,
+# ending on CAPTION.
+press_down_to() {
+    local caption=$1 count=$2 before
+    while ((count-- > 1)); do
+        before=$(current_button)
+        keys Down
+        poll current_button_is_not "$before" || fail "Down did not move the highlight"
+    done
+    keys Down
+    wait_for_current "$caption"
+}
+
+# expect_exit CODE: kaldro has ended with that exit code.
+expect_exit() {
+    poll test -s "$EXIT_FILE" || fail "kaldro did not end"
+    [ "$(cat "$EXIT_FILE")" = "EXIT=$1" ] || fail "kaldro ended with $(cat "$EXIT_FILE"), not EXIT=$1"
+}
+
+# expect_ran PROGRAM ARG...: PROGRAM, and nothing else, was started, with
+# exactly these arguments.
+expect_ran() {
+    local program=$1
+    shift
+    local expected actual others
+    expected=$(printf '%s\n' "$@" "$#")
+    poll test -s "$RAN/$program" || fail "$program was not started"
+    actual=$(cat "$RAN/$program")
+    [ "$actual" = "$expected" ] ||
+        fail "$program got the arguments (one a line, then their count):
+$actual
+instead of:
+$expected"
+    others=$(ls "$RAN" | grep -vxF "$program")
+    [ -z "$others" ] || fail "also started: $others"
+}
+
+expect_nothing_ran() {
+    local ran
+    ran=$(ls "$RAN")
+    [ -z "$ran" ] || fail "started $ran"
+}
+
+# --- the games folder --------------------------------------------------------
+
+GAME_FILES=(PRINCE.EXE WC.EXE SO.EXE WC2.EXE KEEN4.EXE KEEN5.EXE KEEN6.EXE
+    WOLF6E.EXE WOLF.EXE DR.COM DR.EXE DOOM.EXE DOOM2.EXE)
+
+make_games() {
+    local name
+    for name in "${GAME_FILES[@]}"; do
+        cat >"$GAMES/$name" <<EOF
+#!/bin/sh
+# Stand-in for $name: records how it was started and ends at once. The
+# record appears whole (mv), so a reader never sees half of it.
+{ for arg in "\$@"; do printf '%s\n' "\$arg"; done; echo "\$#"; } > "$RAN/.$name"
+mv "$RAN/.$name" "$RAN/$name"
+exit 0
+EOF
+        chmod +x "$GAMES/$name"
+    done
+}
+
+# --- the cases ---------------------------------------------------------------
+
+case_main_menu() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    local text
+    text=$(screen)
+    local line
+    for line in "KALDRO by The Zorvathel" " Главно меню " \
+        "Prince Of Persia 1" "Wing Commander 1-2" "Commander Keen 4-6" "Wolfenstein 3D" \
+        "Spear Of Destiny" "Down Rider" "Doom 1-2" "Quit" \
+        "Активира специалните клавиши" "Не намаляват щитовете" "Изход от KALDRO"; do
+        grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
+    done
+    local levels
+    levels=$(grep -cF "Зарежда ниво по избор" <<<"$text")
+    [ "$levels" -eq 5 ] || fail "\"Зарежда ниво по избор\" shows $levels times, not for each of the five level games"
+    # The title on the title window's one row, framed, centred on the screen.
+    grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed and centred"
+
+    # Colours: 16-colour SGR codes, as tmux writes them back.
+    local esc=$'\e' coloured
+    coloured=$(screen -e)
+    local hint
+    for hint in "Активира специалните клавиши" "Не намаляват щитовете" "Зарежда ниво по избор" "Изход от KALDRO"; do
+        grep -qF -- "$esc[93m$hint" <<<"$coloured" || fail "the hint \"$hint\" is not yellow"
+    done
+    grep -qF -- "$esc[93mKALDRO by The Zorvathel" <<<"$coloured" || fail "the title is not yellow"
+    grep -qF -- "$esc[34m$esc[107m►    Prince Of Persia 1    ◄" <<<"$coloured" ||
+        fail "the current button is not blue on white"
+    grep -qF -- "$esc[30m$esc[47m     Wing Commander 1-2     " <<<"$coloured" ||
+        fail "the other buttons are not black on light grey"
+    grep -qF -- "$esc[97m$esc[104m╔" <<<"$coloured" || fail "the main menu's frame is not white on light blue"
+
+    keys Escape
+    expect_exit 0
+}
+
+# Prince Of Persia: the key list, any key, then the cheat word alone.
+case_prince_cheat_word() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    keys Enter
+    wait_for " PRINCE OF PERSIA "
+    wait_for "Специални клавиши"
+    wait_for "Shift+T  -  Допълнителен живот"
+    wait_for "+  -  Увеличава времето"
+    expect_nothing_ran
+    keys x
+    expect_ran PRINCE.EXE ZULBRAN
+    expect_exit 0
+}
+
+# Wing Commander: a submenu choice runs its variant.
+case_wing_commander_submenu() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    press_down_to "Wing Commander 1-2" 1
+    keys Enter
+    wait_for " WING COMMANDER "
+    wait_for_current "Wing Commander 1"
+    press_down_to "Wing Commander 2" 2
+    keys Enter
+    expect_ran WC2.EXE Pelmor -k
+    expect_exit 0
+}
+
+# Commander Keen 5: the level dialog takes the digit and gives the level.
+case_keen_level_dialog() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    press_down_to "Commander Keen 4-6" 2
+    keys Enter
+    wait_for " COMMANDER KEEN 4-6 "
+    wait_for_current "Commander Keen 4"
+    press_down_to "Commander Keen 5" 1
+    keys Enter
+    wait_for " COMMANDER KEEN 5 "
+    wait_for "Въведете номера на нивото(1..13):"
+    wait_for "[    ]"
+    keys 7
+    wait_for "[ 7  ]"
+    keys Enter
+    expect_ran KEEN5.EXE /TEDLEVEL 7
+    expect_exit 0
+}
+
+# Doom 1: episode, level, then the screenshot note before the game starts.
+case_doom_note() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    press_down_to "Doom 1-2" 6
+    keys Enter
+    wait_for " DOOM 1-2 "
+    wait_for_current "Doom 1"
+    keys Enter
+    wait_for " DOOM 1 "
+    wait_for_current "Knee - Deep in the Dead"
+    press_down_to "Inferno" 2
+    keys Enter
+    wait_for " DOOM 1 Епизод 3 "
+    wait_for "Въведете номера на нивото(1..9):"
+    keys 9
+    wait_for "[ 9  ]"
+    keys Enter
+    wait_for " DOOM "
+    wait_for "Когато играта започне по всяко време може да"
+    wait_for "натиснете F1 и екранът ще бъде записан в PCX файл"
+    sleep 0.2  # the game must wait for a key: give a wrong launcher the time to start it
+    expect_nothing_ran
+    keys Space
+    expect_ran DOOM.EXE -DEVPARM -WARP 3 9
+    expect_exit 0
+}
+
+# A missing executable: the message box, and back to the same submenu button.
+case_missing_executable() {
+    make_games
+    rm "$GAMES/WC2.EXE"
+    start_kaldro
+    wait_for_main_menu
+    press_down_to "Wing Commander 1-2" 1
+    keys Enter
+    wait_for " WING COMMANDER "
+    press_down_to "Wing Commander 2" 2
+    keys Enter
+    wait_for " Информация "
+    wait_for "Не мога да намеря WC2.EXE"
+    expect_screen_lacks " WING COMMANDER "
+    keys Enter
+    wait_until_gone " Информация "
+    wait_for " WING COMMANDER "
+    wait_for_current "Wing Commander 2"
+    expect_screen_lacks "Не мога да намеря"
+    keys Escape
+    wait_for_main_menu "Wing Commander 1-2"
+    keys Escape
+    expect_exit 0
+    expect_nothing_ran
+}
+
+# Quit (by its button, or by Esc): the normal screen comes back as it was,
+# with the farewell line below, and the shell goes on.
+quit_case() {
+    local how=$1
+    make_games
+    start_shell
+    run_in_shell "printf 'before-%s\n' kaldro-marker"
+    wait_for_line '^before-kaldro-marker$'
+    # A short command line, so that it stays on one row.
+    run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
+    run_in_shell '"$k"; echo "EXIT=$?"'
+    wait_for_main_menu
+    expect_screen_lacks "before-kaldro-marker"
+    if [ "$how" = button ]; then
+        press_down_to "Quit" 7
+        keys Enter
+    else
+        keys Escape
+    fi
+    wait_for_line '^EXIT=0$'
+    local text
+    text=$(screen)
+    grep -qF " Главно меню " <<<"$text" && fail "the menu is still on the screen"
+    local marker farewell
+    marker=$(grep -nxF "before-kaldro-marker" <<<"$text" | cut -d: -f1)
+    farewell=$(grep -nxE ' {19}Thank you for using KALDRO by The Zorvathel' <<<"$text" | cut -d: -f1)
+    [ -n "$marker" ] || fail "the text from before kaldro is gone"
+    [ -n "$farewell" ] || fail "no farewell line starting in column 20"
+    ((marker < farewell)) || fail "the farewell line is not below the text from before kaldro"
+    # One line end before the farewell, from the row kaldro started on (the
+    # one after the command line), and one after it, where the shell goes on.
+    local rows
+    mapfile -t rows <<<"$text"
+    [ -z "${rows[farewell - 2]}" ] && [[ ${rows[farewell - 3]} == *'echo "EXIT=$?"' ]] ||
+        fail "the farewell line is not two rows below the command that started kaldro"
+    [ "${rows[farewell]}" = "EXIT=0" ] || fail "the shell's next output does not follow the farewell line directly"
+    grep -qF $'\e[93mThank you for using KALDRO by The Zorvathel' <<<"$(screen -e)" ||
+        fail "the farewell line is not yellow"
+    run_in_shell 'echo "shell-$((6 * 7))"'
+    wait_for_line '^shell-42$'
+}
+
+case_quit_button() { quit_case button; }
+case_quit_escape() { quit_case escape; }
+
+# Too small from the start: the notice, then the menu once the pane is big
+# enough, and keys work.
+case_too_small_at_start() {
+    make_games
+    start_kaldro 70 20
+    wait_for "KALDRO needs a terminal of at least 80x25; this one is 70x20."
+    expect_screen_lacks " Главно меню "
+    resize 80 25
+    wait_for_main_menu
+    expect_screen_lacks "KALDRO needs a terminal"
+    press_down_to "Wing Commander 1-2" 1
+    keys Escape
+    expect_exit 0
+}
+
+# Shrunk while the menu shows, then grown back: notice, then the menu again.
+case_resize() {
+    make_games
+    start_kaldro 100 30
+    wait_for_main_menu
+    resize 70 20
+    wait_for "KALDRO needs a terminal of at least 80x25; this one is 70x20."
+    expect_screen_lacks " Главно меню "
+    resize 100 30
+    wait_for_main_menu
+    expect_screen_lacks "KALDRO needs a terminal"
+    press_down_to "Wing Commander 1-2" 1
+    keys Enter
+    wait_for " WING COMMANDER "
+    keys Escape
+    wait_for_main_menu "Wing Commander 1-2"
+    keys Escape
+    expect_exit 0
+}
+
+# SIGTERM: kaldro gives the terminal back with the settings it found.
+case_sigterm() {
+    make_games
+    cat >"$WORK/run-kaldro" <<EOF
+#!/bin/sh
+echo \$\$ > "$WORK/kaldro.pid"
+cd "$GAMES" && exec "$KALDRO"
+EOF
+    chmod +x "$WORK/run-kaldro"
+    start_shell
+    run_in_shell "stty -a > $WORK/stty-before; echo saved-\$((1 + 1))"
+    wait_for_line '^saved-2$'
+    run_in_shell "$WORK/run-kaldro; echo \"EXIT=\$?\""
+    wait_for_main_menu
+    poll test -s "$WORK/kaldro.pid" || fail "no pid file"
+    kill -TERM "$(cat "$WORK/kaldro.pid")" || fail "could not signal kaldro"
+    wait_for_line '^EXIT=143$'
+    expect_screen_lacks " Главно меню "
+    run_in_shell "stty -a > $WORK/stty-after; echo saved-\$((2 + 2))"
+    wait_for_line '^saved-4$'
+    diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "the tty settings differ after SIGTERM"
+}
+
+# A DOS program runs under the dosbox on PATH, whose output goes to the log.
+case_dosbox() {
+    printf 'MZ\x90\x00stand-in DOS program\n' >"$GAMES/KEEN5.EXE"
+    mkdir -p "$WORK/bin" "$WORK/state"
+    cat >"$WORK/bin/dosbox" <<EOF
+#!/bin/sh
+# Stand-in DOSBox: records its arguments and says something on both outputs.
+printf '%s\n' "\$@" > "$RAN/dosbox"
+echo "dosbox-stand-in-stdout"
+echo "dosbox-stand-in-stderr" >&2
+exit 0
+EOF
+    chmod +x "$WORK/bin/dosbox"
+    start_kaldro 80 25 PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state"
+    wait_for_main_menu
+    press_down_to "Commander Keen 4-6" 2
+    keys Enter
+    wait_for " COMMANDER KEEN 4-6 "
+    press_down_to "Commander Keen 5" 1
+    keys Enter
+    wait_for " COMMANDER KEEN 5 "
+    keys 7
+    wait_for "[ 7  ]"
+    keys Enter
+    expect_exit 0
+    local expected actual
+    expected=$(printf '%s\n' -userconf -noautoexec -c "mount c ." -c "c:" -c "KEEN5.EXE /TEDLEVEL 7" -c exit)
+    actual=$(cat "$RAN/dosbox" 2>/dev/null) || fail "dosbox was not started"
+    [ "$actual" = "$expected" ] || fail "dosbox got the arguments:
+$actual
+instead of:
+$expected"
+    expect_screen_lacks "dosbox-stand-in"
+    local log=$WORK/state/kaldro/dosbox.log
+    grep -qxF "dosbox-stand-in-stdout" "$log" 2>/dev/null || fail "the log $log lacks DOSBox's standard output"
+    grep -qxF "dosbox-stand-in-stderr" "$log" || fail "the log $log lacks DOSBox's error output"
+}
+
+if ! declare -F "case_$CASE" >/dev/null; then
+    echo "no such case: $CASE" >&2
+    exit 2
+fi
+"case_$CASE"
+echo "passed: $CASE"

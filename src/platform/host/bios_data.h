@@ -1,0 +1,14 @@
+// Addresses in the BIOS data area (segment 40h) that the emulated BIOS keeps
+// its state at, as linear addresses, as a real BIOS does.
+#pragma once
+#include <cstdint>
+
+inline constexpr uint32_t KbdHead = 0x41A;
+inline constexpr uint32_t KbdTail = 0x41C;
+inline constexpr uint16_t KbdBufferStart = 0x1E;  // offsets in segment 40h
+inline constexpr uint16_t KbdBufferEnd = 0x3E;
+inline constexpr uint32_t VideoModeByte = 0x449;
+inline constexpr uint32_t CursorPos = 0x450;
+inline constexpr uint32_t CursorShape = 0x460;    // end line, then start line
+inline constexpr uint32_t ModeControl = 0x465;    // bit 5: blinking
+inline constexpr uint32_t BreakByte = 0x471;      // bit 7: Ctrl-Break was pressed

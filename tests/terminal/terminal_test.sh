@@ -496,6 +496,23 @@ $expected"
     grep -qxF "dosbox-stand-in-stderr" "$log" || fail "the log $log lacks DOSBox's error output"
 }
 
+# A terminal type that terminfo does not know, and none at all: one line that
+# says so on the error output, exit code 1, and the shell's screen untouched.
+case_bad_term() {
+    make_games
+    start_shell
+    local term
+    for term in bogus-terminal-type unset; do
+        local setting="TERM=$term"
+        [ "$term" = unset ] && setting="-u TERM"
+        run_in_shell "cd $GAMES && env $setting $KALDRO 2>$WORK/err-$term; echo \"EXIT-$term=\$?\""
+        wait_for_line "^EXIT-$term=1$"
+        [ "$(wc -l <"$WORK/err-$term")" -eq 1 ] || fail "TERM=$term: not one line on the error output: $(cat "$WORK/err-$term")"
+        grep -q '^kaldro: ' "$WORK/err-$term" || fail "TERM=$term: the error does not say it is kaldro's: $(cat "$WORK/err-$term")"
+    done
+    expect_screen_lacks " Главно меню "
+}
+
 if ! declare -F "case_$CASE" >/dev/null; then
     echo "no such case: $CASE" >&2
     exit 2

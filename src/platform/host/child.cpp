@@ -1,10 +1,10 @@
 // Child processes for games: planning what to run, and running it.
 #include "platform/host/child.h"
+#include "platform/host/dos_names.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,24 +12,9 @@
 
 namespace {
 
-char LowerAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 bool EndsWithIgnoringCase(const std::string& s, const std::string& end)
 {
-    return s.size() >= end.size() && SameIgnoringCase(s.substr(s.size() - end.size()), end);
+    return s.size() >= end.size() && SameDosName(s.substr(s.size() - end.size()), end);
 }
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -177,21 +162,6 @@ FileFacts ExamineOnDisk(const std::string& path)
     return facts;
 }
 
-std::vector<std::string> ListOnDisk(const std::string& folder)
-{
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..")
-            names.push_back(name);
-    }
-    closedir(dir);
-    return names;
-}
-
 // Creates every missing folder of an absolute path, as XDG asks: mode 0700.
 bool MakeFolders(const std::string& path)
 {
@@ -223,7 +193,7 @@ int OpenDosboxLog()
 
 FileSystemView DiskFileSystem()
 {
-    return {ExamineOnDisk, ListOnDisk};
+    return {ExamineOnDisk, FolderEntries};
 }
 
 std::vector<std::string> DosboxArgv(const std::string& line)
@@ -252,10 +222,7 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     std::string name = program;
     FileFacts facts = fs.Examine(Join(folder, name));
     if (facts.Kind == FileKind::Missing) {
-        std::vector<std::string> matches;
-        for (const std::string& entry : fs.List(folder))
-            if (SameIgnoringCase(entry, program))
-                matches.push_back(entry);
+        std::vector<std::string> matches = EntriesNamed(fs.List(folder), program);
         if (matches.empty())
             return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
         if (matches.size() > 1)

@@ -1,13 +1,13 @@
 // The part of DOS the system calls, inside the emulated PC: standard output,
 // interrupt vectors, opening and closing files of the current directory (a host
 // folder), parsing file names into FCBs, load-and-execute, and terminate.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include "platform/host/dos_names.h"
 #include "platform/host/emulated_pc.h"
 
 static const uint16_t FileNotFound = 2, PathNotFound = 3, TooManyFiles = 4, AccessDenied = 5,
@@ -35,26 +35,15 @@ std::string EmulatedPc::AsciizAt(uint16_t seg, uint16_t ofs)
     }
 }
 
-// DOS names are not case-sensitive: the exact name first, else the one entry
-// of the folder that matches it without regard to case.
+// The exact name first, else the one entry of the folder that is the name to
+// DOS; empty when there is none, or more than one.
 static std::string FindInFolder(const std::string& folder, const std::string& name)
 {
     struct stat st;
     if (stat((folder + "/" + name).c_str(), &st) == 0)
         return name;
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* entry = readdir(dir))
-            if (strcasecmp(entry->d_name, name.c_str()) == 0) {
-                if (!found.empty()) {
-                    found.clear();
-                    break;
-                }
-                found = entry->d_name;
-            }
-        closedir(dir);
-    }
-    return found;
+    std::vector<std::string> matches = EntriesNamed(FolderEntries(folder), name);
+    return matches.size() == 1 ? matches[0] : "";
 }
 
 void EmulatedPc::OpenFile(Registers& r)

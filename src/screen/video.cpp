@@ -106,27 +106,35 @@ static void RetraceWait()
     }
 }
 
+// With SnowCheck on, every access to video memory goes alone into a retrace,
+// with interrupts off from the first status read until the access is done.
+static void BeginAccess()
+{
+    if (SnowCheck) {
+        DisableInterrupts();
+        RetraceWait();
+    }
+}
+
+static void EndAccess()
+{
+    if (SnowCheck)
+        EnableInterrupts();
+}
+
 uint16_t LoadCell(uint16_t seg, uint16_t ofs)
 {
-    if (!SnowCheck)
-        return PeekWord(seg, ofs);
-    DisableInterrupts();
-    RetraceWait();
+    BeginAccess();
     uint16_t cell = PeekWord(seg, ofs);
-    EnableInterrupts();
+    EndAccess();
     return cell;
 }
 
 void StoreCell(uint16_t seg, uint16_t ofs, uint16_t cell)
 {
-    if (!SnowCheck) {
-        PokeWord(seg, ofs, cell);
-        return;
-    }
-    DisableInterrupts();
-    RetraceWait();
+    BeginAccess();
     PokeWord(seg, ofs, cell);
-    EnableInterrupts();
+    EndAccess();
 }
 
 void WriteAt(uint8_t column, uint8_t row, uint8_t attr, TextRef text)
@@ -145,14 +153,9 @@ void PaintAttr(uint8_t column, uint8_t row, uint8_t attr, uint16_t count)
 {
     uint16_t ofs = static_cast<uint16_t>(CellOffset(column, row) + 1);
     for (; count > 0; --count, ofs = static_cast<uint16_t>(ofs + 2)) {
-        if (!SnowCheck) {
-            PokeByte(VideoSeg, ofs, attr);
-            continue;
-        }
-        DisableInterrupts();
-        RetraceWait();
+        BeginAccess();
         PokeByte(VideoSeg, ofs, attr);
-        EnableInterrupts();
+        EndAccess();
     }
 }
 

@@ -48,6 +48,19 @@ void SwapVectors()
     }
 }
 
+// File names for DOS, zero-terminated; kept off the stack, which is small on DOS.
+static uint8_t Path[256];
+
+// Puts at most `longest` characters of the name into Path.
+static FarPtr PathOf(TextRef name, uint8_t longest)
+{
+    uint8_t len = name.Len > longest ? longest : name.Len;
+    for (uint8_t i = 0; i < len; ++i)
+        Path[i] = name.Chars[i];
+    Path[len] = 0;
+    return FarPointerOf(Path);
+}
+
 // DOS's EXEC parameter block.
 struct ExecBlock {
     uint16_t Environment;  // 0: a copy of the launcher's own environment
@@ -72,15 +85,9 @@ static FarPtr ParseIntoFcb(FarPtr at, FarPtr fcb)
 
 void Exec(TextRef program, TextRef tail)
 {
-    // Kept off the stack, which is small on DOS.
-    static uint8_t Path[80];
     static uint8_t CommandTail[128];  // length byte, up to 126 characters, CR
     static uint8_t Fcbs[2][37];
     static ExecBlock Block;
-    uint8_t nameLen = program.Len > 79 ? 79 : program.Len;
-    for (uint8_t i = 0; i < nameLen; ++i)
-        Path[i] = program.Chars[i];
-    Path[nameLen] = 0;
     uint8_t tailLen = tail.Len > 126 ? 126 : tail.Len;
     CommandTail[0] = tailLen;
     for (uint8_t i = 0; i < tailLen; ++i)
@@ -94,7 +101,7 @@ void Exec(TextRef program, TextRef tail)
     ParseIntoFcb(stop, fcb2);
     Block = ExecBlock{0, tailAt.Ofs, tailAt.Seg, fcb1.Ofs, fcb1.Seg, fcb2.Ofs, fcb2.Seg};
 
-    FarPtr path = FarPointerOf(Path);
+    FarPtr path = PathOf(program, 79);
     FarPtr block = FarPointerOf(Block);
     Registers r{};
     r.AX = 0x4B00;
@@ -108,11 +115,7 @@ void Exec(TextRef program, TextRef tail)
 
 bool OpenFile(TextRef name, uint8_t accessMode, uint16_t& handle)
 {
-    static uint8_t Path[256];
-    for (uint8_t i = 0; i < name.Len; ++i)
-        Path[i] = name.Chars[i];
-    Path[name.Len] = 0;
-    FarPtr path = FarPointerOf(Path);
+    FarPtr path = PathOf(name, TextMax);
     Registers r{};
     r.AH = 0x3D;
     r.AL = accessMode;

@@ -125,12 +125,18 @@ void WingCommanderEntry()
     DisposeButtonMenu(menu);
 }
 
+// A text followed by a number: a switch with its level, a title with its episode.
+static Text WithNumber(TextRef head, uint8_t number)
+{
+    Text text = MakeText(head);
+    AppendNumber(text, number);
+    return text;
+}
+
 // " /TEDLEVEL " and a level number: the switch of the id engine's games.
 static Text TedLevel(uint8_t number)
 {
-    Text tail = MakeText(" /TEDLEVEL "_mik);
-    AppendNumber(tail, number);
-    return tail;
+    return WithNumber(" /TEDLEVEL "_mik, number);
 }
 
 void KeenEntry()
@@ -182,9 +188,7 @@ void DawnRiderEntry()
 {
     uint8_t level;
     if (GameFileExists("DR.COM"_mik) && AskLevel(1, 12, level, " DAWN RIDER "_mik)) {
-        Text tail = MakeText(" "_mik);
-        AppendNumber(tail, static_cast<uint8_t>(level - 1));
-        RunGame("DR.EXE"_mik, tail);
+        RunGame("DR.EXE"_mik, WithNumber(" "_mik, static_cast<uint8_t>(level - 1)));
     }
 }
 
@@ -209,16 +213,14 @@ static void Doom1(TButtonMenu* doomMenu)
     uint8_t choice = 0;
     while (ChooseFrom(Doom1Menu, episodes, choice)) {
         uint8_t episode = static_cast<uint8_t>(choice + 1);
-        Text title = MakeText(" DOOM 1 Епизод "_mik);
-        AppendNumber(title, episode);
+        Text title = WithNumber(" DOOM 1 Епизод "_mik, episode);
         AppendChar(title, ' ');
         uint8_t level;
         if (AskLevel(1, 9, level, title)) {
             DisposeButtonMenu(episodes);
             DisposeButtonMenu(doomMenu);
             DoomScreenshotNote();
-            Text tail = MakeText(" -DEVPARM -WARP "_mik);
-            AppendNumber(tail, episode);
+            Text tail = WithNumber(" -DEVPARM -WARP "_mik, episode);
             AppendChar(tail, ' ');
             AppendNumber(tail, level);
             RunGame("DOOM.EXE"_mik, tail);
@@ -241,9 +243,7 @@ void DoomEntry()
         if (GameFileExists("DOOM2.EXE"_mik) && AskLevel(1, 32, level, " DOOM 2 "_mik)) {
             DisposeButtonMenu(menu);
             DoomScreenshotNote();
-            Text tail = MakeText(" -DEVPARM -WARP "_mik);
-            AppendNumber(tail, level);
-            RunGame("DOOM2.EXE"_mik, tail);
+            RunGame("DOOM2.EXE"_mik, WithNumber(" -DEVPARM -WARP "_mik, level));
         }
     }
     DisposeButtonMenu(menu);

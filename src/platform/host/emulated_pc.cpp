@@ -156,9 +156,12 @@ void EmulatedPc::Sti()
 
 // --- memory ---------------------------------------------------------------
 
-static bool IsVideoMemory(uint32_t linear)
+// Accesses to video memory (A000h-BFFFh) go into the record.
+void EmulatedPc::RecordVideo(EventKind kind, uint16_t seg, uint16_t ofs, uint32_t value)
 {
-    return linear >= 0xA0000 && linear < 0xC0000;
+    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
+    if (linear >= 0xA0000 && linear < 0xC0000)
+        Record(kind, linear, value);
 }
 
 FarPtr EmulatedPc::MapObject(const void* object, uint16_t bytes)
@@ -193,27 +196,21 @@ uint8_t* EmulatedPc::Address(uint16_t seg, uint16_t ofs, uint16_t bytes, bool wr
 uint8_t EmulatedPc::Peek(uint16_t seg, uint16_t ofs)
 {
     uint8_t value = *Address(seg, ofs, 1, false);
-    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
-    if (IsVideoMemory(linear))
-        Record(EventKind::VideoRead, linear, value);
+    RecordVideo(EventKind::VideoRead, seg, ofs, value);
     return value;
 }
 
 void EmulatedPc::Poke(uint16_t seg, uint16_t ofs, uint8_t value)
 {
     *Address(seg, ofs, 1, true) = value;
-    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
-    if (IsVideoMemory(linear))
-        Record(EventKind::VideoWrite, linear, value);
+    RecordVideo(EventKind::VideoWrite, seg, ofs, value);
 }
 
 uint16_t EmulatedPc::PeekW(uint16_t seg, uint16_t ofs)
 {
     const uint8_t* at = Address(seg, ofs, 2, false);
     uint16_t value = static_cast<uint16_t>(at[0] | (at[1] << 8));
-    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
-    if (IsVideoMemory(linear))
-        Record(EventKind::VideoRead, linear, value);
+    RecordVideo(EventKind::VideoRead, seg, ofs, value);
     return value;
 }
 
@@ -222,25 +219,19 @@ void EmulatedPc::PokeW(uint16_t seg, uint16_t ofs, uint16_t value)
     uint8_t* at = Address(seg, ofs, 2, true);
     at[0] = static_cast<uint8_t>(value);
     at[1] = static_cast<uint8_t>(value >> 8);
-    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
-    if (IsVideoMemory(linear))
-        Record(EventKind::VideoWrite, linear, value);
+    RecordVideo(EventKind::VideoWrite, seg, ofs, value);
 }
 
 void EmulatedPc::CopyFrom(uint16_t seg, uint16_t ofs, void* dest, uint16_t bytes)
 {
     std::memcpy(dest, Address(seg, ofs, bytes, false), bytes);
-    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
-    if (IsVideoMemory(linear))
-        Record(EventKind::VideoRead, linear, bytes);
+    RecordVideo(EventKind::VideoRead, seg, ofs, bytes);
 }
 
 void EmulatedPc::CopyTo(const void* src, uint16_t seg, uint16_t ofs, uint16_t bytes)
 {
     std::memcpy(Address(seg, ofs, bytes, true), src, bytes);
-    uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
-    if (IsVideoMemory(linear))
-        Record(EventKind::VideoWrite, linear, bytes);
+    RecordVideo(EventKind::VideoWrite, seg, ofs, bytes);
 }
 
 // --- interrupts -----------------------------------------------------------

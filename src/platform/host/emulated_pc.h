@@ -159,6 +159,7 @@ private:
     std::vector<Mapping> Mappings;  // segment MappedBase + i is program object i
     uint8_t* MappedByte(uint16_t seg, uint16_t ofs, uint16_t bytes);
     uint8_t* Address(uint16_t seg, uint16_t ofs, uint16_t bytes, bool write);
+    void RecordVideo(EventKind kind, uint16_t seg, uint16_t ofs, uint32_t value);
     void DeliverKeys();
     int EmptyPolls = 0;
     bool StoreInBuffer(uint16_t key);

@@ -1,6 +1,36 @@
 #include "pc_test.h"
 #include <cstdio>
+#include "keyboard/keyboard.h"
+#include "launcher/launcher.h"
 #include "platform/host/cell_look.h"
+#include "screen/console.h"
+#include "screen/video.h"
+#include "system/dos.h"
+#include "system/runtime.h"
+#include "winstack/winstack.h"
+
+void ResetSystemState()
+{
+    HeapReset();
+    StandardOutput = WriteDosHandle;
+    DosError = 0;
+    ConsoleAttr = 0;
+    ConsoleWindow = TConsoleWindow{};
+    CtrlBreakExit = false;
+    BaseVideoSeg = VideoSeg = 0;
+    SnowCheck = false;
+    TopWindow = nullptr;
+    WindowCount = 0;
+    ShadowAttr = 0;
+    IdleHook = nullptr;
+    KeyFilter = nullptr;
+    ClickEnabled = false;
+    LevelText = Text{};
+    WindowShadows = false;
+    WindowBack = ButtonAttr = ButtonSelAttr = ButtonShadowAttr = 0;
+    MainMenu = nullptr;
+    LastChoice = 0;
+}
 
 void PcTest::ScriptKeys(std::vector<uint16_t> keys)
 {

@@ -9,6 +9,11 @@
 #include "system/heap.h"
 #include "system/text.h"
 
+// Puts every module's shared state back as the program finds it when it is
+// loaded (zeroed data, standard output on the DOS handle) and empties the
+// heap, so that a test does not see what an earlier one left in one process.
+void ResetSystemState();
+
 class PcTest : public ::testing::Test {
 protected:
     EmulatedPc pc{Adapter::Vga};
@@ -16,7 +21,7 @@ protected:
     void SetUp() override
     {
         CurrentPc = &pc;
-        HeapReset();
+        ResetSystemState();
     }
     void TearDown() override { CurrentPc = nullptr; }
 

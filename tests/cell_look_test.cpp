@@ -63,6 +63,24 @@ TEST(CellLookGlyphs, UserFontShowsMik)
     EXPECT_EQ(LookOfCell('|', 0x07, false, true, Adapter::Vga).CodePoint, U'|');
 }
 
+TEST(CellLookGlyphs, CgaAndMdaShowMikFromTheirCharacterRom)
+{
+    struct Case {
+        Adapter Card;
+        bool RomFont, Mik;
+    } cases[] = {
+        {Adapter::Vga, true, false}, {Adapter::Vga, false, true}, {Adapter::Ega, true, false},
+        {Adapter::Ega, false, true}, {Adapter::Cga, true, true},  {Adapter::Mda, true, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GlyphsAreMik(c.Card, c.RomFont), c.Mik) << "adapter " << int(c.Card) << " ROM font " << c.RomFont;
+    // A VGA in the monochrome mode still shows its own font.
+    EmulatedPc vga(Adapter::Vga);
+    vga.SetMode(7);
+    EXPECT_FALSE(GlyphsAreMik(vga));
+    EXPECT_TRUE(GlyphsAreMik(EmulatedPc(Adapter::Cga)));
+}
+
 TEST(CellLookColours, AttributeGivesForegroundBackgroundAndBlink)
 {
     struct Case {

@@ -143,6 +143,14 @@ wait_for_main_menu() {
     wait_for_current "${1:-Prince Of Persia 1}"
 }
 
+# shown_with SGR PATTERN: somewhere the rendition SGR (1 bold, 7 reverse...)
+# is set and, with only colours changed after it, PATTERN follows (an
+# extended regular expression over the screen with its escape sequences).
+shown_with() {
+    local esc=$'\e'
+    grep -qE -- "$esc\\[(0;)?$1m([^$esc]|$esc\\[[34][0-9]m)*$2" <<<"$(screen -e)"
+}
+
 current_button() { grep -E '►.*◄' <<<"$(screen)"; }
 current_button_is_not() { [ "$(current_button)" != "$1" ]; }
 
@@ -247,6 +255,47 @@ case_main_menu() {
     keys Escape
     expect_exit 0
 }
+
+# Another kind of terminal (TERM, and NO_COLOR when given): the Bulgarian
+# texts and the frames read right through the MIK character set of the CGA
+# or monochrome adapter chosen for it. With 8 colours the bright foregrounds
+# come as bold (the CGA scheme's white frame on light grey, the yellow title);
+# without colours the monochrome attributes: intensity as bold, reverse video.
+terminal_type_case() {
+    local term=$1 no_color=${2:-}
+    make_games
+    start_kaldro 80 25 TERM="$term" ${no_color:+NO_COLOR=1}
+    wait_for_main_menu
+    local text esc=$'\e'
+    text=$(screen)
+    grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed"
+    grep -qE '^ {5}╔═+ Главно меню ═+╗$' <<<"$text" || fail "the main menu's frame is not drawn"
+    local line
+    for line in "Активира специалните клавиши" "Не намаляват щитовете" "Зарежда ниво по избор"; do
+        grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
+    done
+    if [ -n "$no_color" ]; then
+        grep -qE "$esc\\[[34][0-7]m" <<<"$(screen -e)" && fail "colours are drawn despite NO_COLOR"
+        shown_with 1 "╔═" || fail "the bright frame is not bold"
+        shown_with 1 "KALDRO by The Zorvathel" || fail "the bright title is not bold"
+        shown_with 7 "▄" || fail "the button shadow is not in reverse video"
+    else
+        shown_with 1 "$esc\\[47m╔═" || fail "the white frame on light grey is not bold"
+        shown_with 1 "$esc\\[33mKALDRO by The Zorvathel" || fail "the yellow title is not bold"
+    fi
+    press_down_to "Wing Commander 1-2" 1
+    keys Enter
+    wait_for " WING COMMANDER "
+    keys Escape
+    wait_for_main_menu "Wing Commander 1-2"
+    keys Escape
+    expect_exit 0
+}
+
+case_term_xterm() { terminal_type_case xterm; }
+case_term_linux() { terminal_type_case linux; }
+case_term_screen() { terminal_type_case screen; }
+case_no_color() { terminal_type_case xterm-256color no-color; }
 
 # Prince Of Persia: the key list, any key, then the cheat word alone.
 case_prince_cheat_word() {

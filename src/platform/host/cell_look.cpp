@@ -62,10 +62,10 @@ static CellLook MonochromeLook(CellLook look, uint8_t attr, bool blinking)
     return look;
 }
 
-CellLook LookOfCell(uint8_t ch, uint8_t attr, bool userFont, bool blinking, Adapter adapter)
+CellLook LookOfCell(uint8_t ch, uint8_t attr, bool mikGlyphs, bool blinking, Adapter adapter)
 {
     CellLook look{};
-    look.CodePoint = userFont ? MikCodePoints[ch] : Cp437CodePoints[ch];
+    look.CodePoint = mikGlyphs ? MikCodePoints[ch] : Cp437CodePoints[ch];
     if (adapter == Adapter::Mda)
         return MonochromeLook(look, attr, blinking);
     look.Fg = attr & 0x0F;
@@ -76,6 +76,16 @@ CellLook LookOfCell(uint8_t ch, uint8_t attr, bool userFont, bool blinking, Adap
         look.Bg = attr >> 4;
     }
     return look;
+}
+
+bool GlyphsAreMik(Adapter adapter, bool romFontActive)
+{
+    return !romFontActive || adapter == Adapter::Cga || adapter == Adapter::Mda;
+}
+
+bool GlyphsAreMik(const EmulatedPc& pc)
+{
+    return GlyphsAreMik(pc.TheAdapter, pc.RomFontActive());
 }
 
 uint8_t AnsiColourOf(uint8_t pcColour)
@@ -146,14 +156,14 @@ static bool ShowsNothing(const CellLook& look)
     return look.CodePoint == U' ' && look.Bg == 0 && !look.Reverse && !look.Underline;
 }
 
-static std::string RowText(const std::vector<uint8_t>& cells, int row, bool userFont, bool blinking, Adapter monitor,
+static std::string RowText(const std::vector<uint8_t>& cells, int row, bool mikGlyphs, bool blinking, Adapter monitor,
                            int colours)
 {
     CellLook looks[80];
     int used = 0;
     for (int column = 0; column < 80; ++column) {
         size_t at = static_cast<size_t>((row - 1) * 160 + column * 2);
-        looks[column] = LookOfCell(cells[at], cells[at + 1], userFont, blinking, monitor);
+        looks[column] = LookOfCell(cells[at], cells[at + 1], mikGlyphs, blinking, monitor);
         if (!ShowsNothing(looks[column]))
             used = column + 1;
     }
@@ -174,13 +184,13 @@ static std::string RowText(const std::vector<uint8_t>& cells, int row, bool user
     return out + "\x1b[0m";
 }
 
-std::string EndRowsText(const std::vector<uint8_t>& cells, int cursorRow, bool userFont, bool blinking,
+std::string EndRowsText(const std::vector<uint8_t>& cells, int cursorRow, bool mikGlyphs, bool blinking,
                         Adapter monitor, int colours)
 {
     std::string out;
     int last = std::min(cursorRow, 25);
     for (int row = 1; row <= last; ++row) {
-        std::string text = RowText(cells, row, userFont, blinking, monitor, colours);
+        std::string text = RowText(cells, row, mikGlyphs, blinking, monitor, colours);
         if (row == cursorRow && text.empty())
             break;
         out += text + "\n";

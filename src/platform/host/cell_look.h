@@ -20,11 +20,19 @@ struct CellLook {
     bool operator==(const CellLook&) const = default;
 };
 
-// userFont: a font of the system's own is loaded (MIK glyphs), otherwise the
-// built-in one (code page 437). blinking: attribute bit 7 blinks rather than
+// mikGlyphs: the glyphs on show are MIK's (GlyphsAreMik), otherwise code page
+// 437's. blinking: attribute bit 7 blinks rather than
 // brightening the background. A monochrome adapter shows no colours: its
 // looks are light grey on black with the video attributes of its rules.
-CellLook LookOfCell(uint8_t ch, uint8_t attr, bool userFont, bool blinking, Adapter adapter);
+CellLook LookOfCell(uint8_t ch, uint8_t attr, bool mikGlyphs, bool blinking, Adapter adapter);
+
+// Whether the glyphs on show are the MIK character set: a font of the
+// system's own is loaded, or the adapter is a CGA or MDA, which has no
+// character generator to load and whose character ROM held MIK on the
+// Bulgarian machines the system was made for. The EGA's and VGA's own fonts
+// are code page 437.
+bool GlyphsAreMik(Adapter adapter, bool romFontActive);
+bool GlyphsAreMik(const EmulatedPc& pc);
 
 // The attribute rules of the monitor that shows the current mode: mode 7 is
 // monochrome on any adapter.
@@ -44,5 +52,5 @@ std::string SgrOf(const CellLook& look, int colours);
 // then attribute), and the cursor row too when it shows anything, as UTF-8
 // text: each row without its trailing blanks, its colours as SGR sequences
 // ended by ESC[0m, then "\n"; a blank row is an empty line.
-std::string EndRowsText(const std::vector<uint8_t>& cells, int cursorRow, bool userFont, bool blinking,
+std::string EndRowsText(const std::vector<uint8_t>& cells, int cursorRow, bool mikGlyphs, bool blinking,
                         Adapter monitor, int colours);

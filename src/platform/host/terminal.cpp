@@ -188,11 +188,11 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
     if (!ForceDraw && State == LastDrawn)
         return;
     Adapter monitor = MonitorOf(pc);
-    bool userFont = !pc.RomFontActive();
+    bool mikGlyphs = GlyphsAreMik(pc);
     for (int row = 0; row < 25; ++row) {
         for (int column = 0; column < 80; ++column) {
             size_t at = static_cast<size_t>(row * 160 + column * 2);
-            CellLook look = LookOfCell(State[at], State[at + 1], userFont, pc.Blinking, monitor);
+            CellLook look = LookOfCell(State[at], State[at + 1], mikGlyphs, pc.Blinking, monitor);
             attr_t attrs = A_NORMAL;
             if (look.Bold)
                 attrs |= A_BOLD;
@@ -307,8 +307,8 @@ void Terminal::PrintEndRows(const EmulatedPc& pc)
 {
     if (TtyFd < 0)
         return;
-    bool userFont = !pc.RomFontActive();
-    std::string rows = EndRowsText(pc.ScreenCells(), pc.CursorRow(), userFont, pc.Blinking, MonitorOf(pc), DrawColours);
+    bool mikGlyphs = GlyphsAreMik(pc);
+    std::string rows = EndRowsText(pc.ScreenCells(), pc.CursorRow(), mikGlyphs, pc.Blinking, MonitorOf(pc), DrawColours);
     WriteAll(TtyFd, rows.data(), rows.size());
     // DOS standard output shows at the cursor: control codes act, other bytes
     // are glyphs of the font; the tty's own line ends stand for CR LF.
@@ -319,7 +319,7 @@ void Terminal::PrintEndRows(const EmulatedPc& pc)
         if (b < 0x20)
             output += static_cast<char>(b);
         else
-            AppendUtf8(output, userFont ? MikCodePoints[b] : Cp437CodePoints[b]);
+            AppendUtf8(output, mikGlyphs ? MikCodePoints[b] : Cp437CodePoints[b]);
     }
     if (!output.empty())
         fwrite(output.data(), 1, output.size(), stdout);

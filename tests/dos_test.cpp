@@ -44,6 +44,17 @@ TEST_F(DosTest, StartUpTakesOverFourVectorsAndSwappingGivesBackAll)
     EXPECT_EQ(pc.Vector(0x75), before[0x75]);
 }
 
+TEST_F(DosTest, ARunTimeErrorGivesBackTheVectors)
+{
+    std::vector<uint32_t> before;
+    for (int v = 0; v < 256; ++v)
+        before.push_back(pc.Vector(static_cast<uint8_t>(v)));
+    RuntimeInit();
+    EXPECT_EQ(ExitCodeOf([] { HeapAlloc(HeapSize); HeapAlloc(8); }), 203);
+    for (int v = 0; v < 256; ++v)
+        EXPECT_EQ(pc.Vector(static_cast<uint8_t>(v)), before[v]) << v;
+}
+
 TEST_F(DosTest, ExecCutsTheNameAndTheTailToWhatDosTakes)
 {
     Text name = MakeText("A"_mik);

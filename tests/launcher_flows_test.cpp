@@ -116,9 +116,11 @@ TEST_F(LauncherFlows, EveryGameRunsWithItsCommandTail)
         EXPECT_EQ(AtExecutions[0].ConsoleAttr, 7);
         EXPECT_EQ(AtExecutions[0].Heap, 0) << "MainMenu and every window released";
         EXPECT_EQ(AtExecutions[0].WindowCount, 0);
-        // Afterwards the run-time has its own handlers back, and nothing more
-        // was written.
-        EXPECT_EQ(pc.Vector(0x1B), (uint32_t{RuntimeHandler(0x1B).Seg} << 16) | RuntimeHandler(0x1B).Ofs);
+        // Afterwards the vectors are given back as they were found (which
+        // also needs the run-time's own swapped back after the game), and
+        // nothing more was written.
+        for (int v = 0; v < 256; ++v)
+            ASSERT_EQ(pc.Vector(static_cast<uint8_t>(v)), VectorsBefore[v]) << v;
         EXPECT_EQ(pc.ScreenCells(), ScreenBefore);
     }
 }
@@ -359,6 +361,32 @@ TEST_F(LauncherFlows, QuitAndEscEndWithTheFarewellLine)
         EXPECT_EQ(pc.CursorStart(), 6);
         EXPECT_EQ(HeapUsed(), 0);
         EXPECT_TRUE(pc.Executions.empty());
+    }
+}
+
+// Every way out gives back the vectors the launcher found: DOS frees the
+// program, so none may still point into it.
+TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
+{
+    struct Case {
+        const char* Name;
+        Keys Pressed;
+        uint16_t Refusal;  // what DOS answers the load-and-execute call
+        size_t Executions;
+    } cases[] = {{"Quit", MainChoice(7), 0, 0},
+                 {"Esc", Esc, 0, 0},
+                 {"after the game", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, 0, 1},
+                 {"a refused execution", MainChoice(1) + Enter, 8, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExecError = c.Refusal;
+        ASSERT_EQ(Run(c.Pressed), 0);
+        EXPECT_EQ(pc.Executions.size(), c.Executions);
+        std::string changed;
+        for (int v = 0; v < 256; ++v)
+            if (pc.Vector(static_cast<uint8_t>(v)) != VectorsBefore[v])
+                changed += " " + std::to_string(v);
+        EXPECT_EQ(changed, "") << "vectors not given back";
     }
 }
 

@@ -7,7 +7,8 @@ uint16_t DosError;
 
 static const uint8_t SavedNumbers[19] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
-static FarPtr SavedVectors[19];
+static FarPtr SavedVectors[19];  // the vectors found at start-up, except while swapped
+static bool VectorsTaken;        // start-up saved them and installed its own handlers
 static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
 
 static FarPtr GetVector(uint8_t number)
@@ -37,6 +38,7 @@ void RuntimeInit()
         SavedVectors[i] = GetVector(SavedNumbers[i]);
     for (uint8_t number : TakenOver)
         SetVector(number, RuntimeHandler(number));
+    VectorsTaken = true;
 }
 
 void SwapVectors()
@@ -46,6 +48,16 @@ void SwapVectors()
         SetVector(SavedNumbers[i], SavedVectors[i]);
         SavedVectors[i] = current;
     }
+}
+
+// Never called between the two swaps around Exec, so SavedVectors holds the
+// vectors found at start-up.
+void RestoreVectors()
+{
+    if (!VectorsTaken)
+        return;
+    for (uint8_t i = 0; i < 19; ++i)
+        SetVector(SavedNumbers[i], SavedVectors[i]);
 }
 
 // File names for DOS, zero-terminated; kept off the stack, which is small on DOS.

@@ -1,6 +1,7 @@
 // DOS services of the run-time: its start-up, which saves the interrupt vectors
-// it takes over; swapping them around a child program; load-and-execute with
-// DOS's error code kept in DosError; and opening and closing a file.
+// it takes over; swapping them around a child program and giving them back at
+// the end; load-and-execute with DOS's error code kept in DosError; and opening
+// and closing a file.
 #pragma once
 #include <stdint.h>
 #include "system/text.h"
@@ -14,6 +15,12 @@ void RuntimeInit();
 // Exchanges the 19 vectors with the saved ones: before Exec the child gets
 // the vectors found at start-up, after it the run-time gets its own back.
 void SwapVectors();
+
+// Puts the 19 vectors back as start-up found them, once start-up has taken
+// them over. The program's end (Halt) calls it: DOS frees the program's memory,
+// and a vector left pointing there would send the next divide error or
+// Ctrl-Break into whatever is loaded next.
+void RestoreVectors();
 
 // Runs `program` (a name of up to 79 characters) with the command tail as
 // given, the launcher's environment and two FCBs parsed from the tail, and

@@ -1,4 +1,5 @@
 #include "system/runtime.h"
+#include "system/dos.h"
 #include "system/pc.h"
 
 OutputProc StandardOutput = WriteDosHandle;
@@ -17,6 +18,7 @@ void WriteDosHandle(TextRef text)
 
 void Halt(uint8_t exitCode)
 {
+    RestoreVectors();
     Registers r{};
     r.AH = 0x4C;  // terminate with a return code
     r.AL = exitCode;

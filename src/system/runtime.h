@@ -4,7 +4,8 @@
 #include <stdint.h>
 #include "system/text.h"
 
-// Ends the program with the exit code through DOS's terminate service.
+// Gives back the interrupt vectors the run-time took over and ends the program
+// with the exit code through DOS's terminate service.
 [[noreturn]] void Halt(uint8_t exitCode);
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output

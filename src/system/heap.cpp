@@ -13,15 +13,14 @@ struct FreeNode {
 
 static const uint16_t NoBlock = 0xFFFF;
 
-alignas(Unit) static uint8_t Arena[HeapSize];
 static uint16_t HeapTop;    // first offset never handed out
 static uint16_t FreeList;   // first free block below HeapTop, or NoBlock
 static uint16_t UsedBytes;  // bytes in live blocks
-static uint16_t HighWater;  // largest HeapTop so far
+uint16_t HeapHighWaterMark;  // largest HeapTop so far
 
 static FreeNode& NodeAt(uint16_t ofs)
 {
-    return *reinterpret_cast<FreeNode*>(Arena + ofs);
+    return *reinterpret_cast<FreeNode*>(HeapArena + ofs);
 }
 
 static uint16_t RoundUp(uint16_t bytes)
@@ -34,7 +33,7 @@ void HeapReset()
     HeapTop = 0;
     FreeList = NoBlock;
     UsedBytes = 0;
-    HighWater = 0;
+    HeapHighWaterMark = 0;
 }
 
 void* HeapAlloc(uint16_t bytes)
@@ -58,16 +57,16 @@ void* HeapAlloc(uint16_t bytes)
                 *link = rest;
             }
             UsedBytes = static_cast<uint16_t>(UsedBytes + size);
-            return Arena + ofs;
+            return HeapArena + ofs;
         }
         link = &node.Next;
     }
     if (size > HeapSize - HeapTop)
         RunError(203);
-    void* block = Arena + HeapTop;
+    void* block = HeapArena + HeapTop;
     HeapTop = static_cast<uint16_t>(HeapTop + size);
-    if (HeapTop > HighWater)
-        HighWater = HeapTop;
+    if (HeapTop > HeapHighWaterMark)
+        HeapHighWaterMark = HeapTop;
     UsedBytes = static_cast<uint16_t>(UsedBytes + size);
     return block;
 }
@@ -76,7 +75,7 @@ void HeapFree(void* block, uint16_t bytes)
 {
     if (block == nullptr || bytes == 0)
         return;
-    uint16_t ofs = static_cast<uint16_t>(static_cast<uint8_t*>(block) - Arena);
+    uint16_t ofs = static_cast<uint16_t>(static_cast<uint8_t*>(block) - HeapArena);
     uint16_t size = RoundUp(bytes);
     UsedBytes = static_cast<uint16_t>(UsedBytes - size);
     // Find the free neighbours in address order: `link` is where the pointer
@@ -116,5 +115,5 @@ uint16_t HeapUsed()
 
 uint16_t HeapHighWater()
 {
-    return HighWater;
+    return HeapHighWaterMark;
 }

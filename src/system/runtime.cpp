@@ -35,14 +35,19 @@ static void AppendHex(Text& text, uint16_t value)
 void RunError(uint8_t code)
 {
     FarPtr where = CodeAddressOf(__builtin_extract_return_addr(__builtin_return_address(0)));
+    RunErrorAt(code, where.Seg, where.Ofs);
+}
+
+void RunErrorAt(uint8_t code, uint16_t seg, uint16_t ofs)
+{
     Text line = MakeText("Runtime error "_mik);
     AppendChar(line, static_cast<uint8_t>('0' + code / 100));
     AppendChar(line, static_cast<uint8_t>('0' + code / 10 % 10));
     AppendChar(line, static_cast<uint8_t>('0' + code % 10));
     Append(line, " at "_mik);
-    AppendHex(line, where.Seg);
+    AppendHex(line, seg);
     AppendChar(line, ':');
-    AppendHex(line, where.Ofs);
+    AppendHex(line, ofs);
     Append(line, ".\r\n"_mik);
     StandardOutput(line);
     Halt(code);

@@ -12,6 +12,9 @@
 // and ends the program with the error number as exit code. Used for 203 (heap
 // overflow), 213 (list index out of range) and 214 (list overflow).
 [[noreturn]] void RunError(uint8_t code);
+// The same for an error at a code address the caller knows, such as the
+// instruction that raised a divide error (SSSS:OOOO as the line shows it).
+[[noreturn]] void RunErrorAt(uint8_t code, uint16_t seg, uint16_t ofs);
 
 // Standard output; the text console installs its own writer at start-up.
 using OutputProc = void (*)(TextRef text);

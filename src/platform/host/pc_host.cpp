@@ -2,7 +2,12 @@
 #include "platform/host/emulated_pc.h"
 #include <cstdio>
 #include <cstdlib>
+#include "system/heap.h"
 #include "system/pc.h"
+
+// The host gives the launcher the largest heap it is built for.
+alignas(8) uint8_t HeapArena[23392];
+extern const uint16_t HeapSize = sizeof HeapArena;
 
 static EmulatedPc& Pc()
 {

@@ -1,0 +1,236 @@
+// The seam for the DOS target: software interrupts, ports, the interrupt flag
+// and far memory with the instructions themselves, and the run-time's own
+// handlers for the vectors it takes over. A tiny-model program: CS = DS = SS.
+#include "system/pc.h"
+#include "system/runtime.h"
+
+// IntrCall(Registers* r, uint16_t vector): loads the whole register set from
+// *r, raises the interrupt and stores what it returns, flags included. The
+// vector is patched into the INT instruction; the jump after the patch makes
+// the processor fetch the changed byte. SS:SP are kept in the code segment,
+// since a DOS load-and-execute may return with them changed.
+asm(R"(
+    .section .text.IntrCall, "ax", @progbits
+    .code16
+    .globl IntrCall
+IntrCall:
+    pushal
+    pushw   %ds
+    pushw   %es
+    movw    %sp, %bp
+    movb    44(%bp), %al            # the vector (the pointer to r is at 40)
+    movb    %al, .Lint_vector
+    jmp     1f
+1:  movw    40(%bp), %si
+    pushw   %si                     # r, for when the interrupt returns
+    movw    %sp, %cs:.Lsaved_sp
+    movw    0(%si), %ax
+    movw    2(%si), %bx
+    movw    4(%si), %cx
+    movw    6(%si), %dx
+    movw    12(%si), %di
+    movw    16(%si), %es
+    movw    8(%si), %bp
+    pushw   14(%si)                 # DS
+    movw    10(%si), %si
+    popw    %ds
+    .byte   0xCD                    # INT n
+.Lint_vector:
+    .byte   0
+    movw    %ax, %cs:.Lsaved_ax
+    movw    %cs, %ax
+    movw    %ax, %ss                # SS and SP back together: no interrupt between
+    movw    %cs:.Lsaved_sp, %sp
+    movw    %cs:.Lsaved_ax, %ax
+    pushfw
+    pushw   %ds
+    pushw   %si
+    pushw   %bp
+    movw    %sp, %bp
+    pushw   %ss
+    popw    %ds
+    movw    8(%bp), %si             # r
+    movw    %ax, 0(%si)
+    movw    %bx, 2(%si)
+    movw    %cx, 4(%si)
+    movw    %dx, 6(%si)
+    movw    %di, 12(%si)
+    movw    %es, 16(%si)
+    popw    8(%si)                  # BP
+    popw    10(%si)                 # SI
+    popw    14(%si)                 # DS
+    popw    18(%si)                 # flags
+    popw    %si
+    popw    %es
+    popw    %ds
+    popal
+    cld
+    retl
+.Lsaved_sp: .word 0
+.Lsaved_ax: .word 0
+    .code16gcc
+)");
+
+// The assembly takes its arguments from the stack, whatever the program's
+// own calling convention is.
+extern "C" __attribute__((regparm(0))) void IntrCall(Registers* r, uint32_t vector);
+
+void Intr(uint8_t vector, Registers& r)
+{
+    IntrCall(&r, vector);
+}
+
+uint8_t PortIn(uint16_t port)
+{
+    uint8_t value;
+    asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
+    return value;
+}
+
+void PortOut(uint16_t port, uint8_t value)
+{
+    asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+
+void DisableInterrupts()
+{
+    asm volatile("cli" : : : "memory");
+}
+
+void EnableInterrupts()
+{
+    asm volatile("sti" : : : "memory");
+}
+
+// Far memory goes through FS, which the compiler's own code never uses, so
+// it can stay loaded.
+static inline void LoadFs(uint16_t seg)
+{
+    asm volatile("movw %0, %%fs" : : "rm"(seg));
+}
+
+uint8_t PeekByte(uint16_t seg, uint16_t ofs)
+{
+    LoadFs(seg);
+    uint8_t value;
+    asm volatile("movb %%fs:(%1), %0" : "=q"(value) : "r"(uint32_t{ofs}) : "memory");
+    return value;
+}
+
+uint16_t PeekWord(uint16_t seg, uint16_t ofs)
+{
+    LoadFs(seg);
+    uint16_t value;
+    asm volatile("movw %%fs:(%1), %0" : "=r"(value) : "r"(uint32_t{ofs}) : "memory");
+    return value;
+}
+
+void PokeByte(uint16_t seg, uint16_t ofs, uint8_t value)
+{
+    LoadFs(seg);
+    asm volatile("movb %0, %%fs:(%1)" : : "q"(value), "r"(uint32_t{ofs}) : "memory");
+}
+
+void PokeWord(uint16_t seg, uint16_t ofs, uint16_t value)
+{
+    LoadFs(seg);
+    asm volatile("movw %0, %%fs:(%1)" : : "r"(value), "r"(uint32_t{ofs}) : "memory");
+}
+
+// One string move per block: from FS:ofs with a segment override on the
+// source, and to ES:DI with ES loaded for the move and put back after it,
+// since the compiler takes ES to equal DS.
+void CopyFromFar(uint16_t seg, uint16_t ofs, void* dest, uint16_t bytes)
+{
+    LoadFs(seg);
+    uint32_t si = ofs, n = bytes;
+    asm volatile("rep movsb %%fs:(%%esi), %%es:(%%edi)" : "+S"(si), "+D"(dest), "+c"(n) : : "memory");
+}
+
+void CopyToFar(const void* src, uint16_t seg, uint16_t ofs, uint16_t bytes)
+{
+    uint32_t di = ofs, n = bytes;
+    asm volatile("pushw %%es\n\t"
+                 "movw %w3, %%es\n\t"
+                 "rep movsb (%%esi), %%es:(%%edi)\n\t"
+                 "popw %%es"
+                 : "+S"(src), "+D"(di), "+c"(n)
+                 : "r"(seg)
+                 : "memory");
+}
+
+static uint16_t DataSegment()
+{
+    uint16_t ds;
+    asm("movw %%ds, %0" : "=r"(ds));
+    return ds;
+}
+
+FarPtr FarPointerOfBytes(const void* object, uint16_t)
+{
+    return FarPtr{DataSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(object))};
+}
+
+FarPtr CodeAddressOf(const void* code)
+{
+    // Tiny model: the code segment is the data segment.
+    return FarPtr{DataSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(code))};
+}
+
+// The run-time's handlers. 00h, a divide error: run-time error 200 at the
+// instruction that divided (a 386 pushes its address). 1Bh, Ctrl-Break: only
+// a flag, which the console looks at. 23h, Ctrl-C during a DOS call: carry
+// on, the console deals with breaks itself. 24h, a critical error: fail the
+// DOS call, so that it reports an error to its caller instead of asking the
+// user to abort, retry or ignore.
+asm(R"(
+    .section .text.RuntimeHandlers, "ax", @progbits
+    .code16
+    .globl CtrlBreakSeen
+DivideErrorHandler:
+    popw    %ax                     # offset of the faulting instruction
+    popw    %dx                     # its segment
+    movw    %cs, %bx
+    movw    %bx, %ds
+    movw    %bx, %es
+    movzwl  %dx, %edx
+    pushl   %edx
+    movzwl  %ax, %eax
+    pushl   %eax
+    calll   DivideError
+CtrlBreakHandler:
+    movb    $1, %cs:CtrlBreakSeen
+    iret
+CtrlCHandler:
+    iret
+CriticalErrorHandler:
+    movb    $3, %al
+    iret
+    .code16gcc
+)");
+
+extern "C" __attribute__((regparm(0), noreturn)) void DivideError(uint32_t ofs, uint32_t seg)
+{
+    RunErrorAt(200, static_cast<uint16_t>(seg), static_cast<uint16_t>(ofs));
+}
+
+extern "C" volatile uint8_t CtrlBreakSeen;
+volatile uint8_t CtrlBreakSeen;
+
+bool TakeCtrlBreak()
+{
+    uint8_t seen = 0;
+    asm volatile("xchgb %0, %1" : "+q"(seen), "+m"(CtrlBreakSeen));
+    return seen != 0;
+}
+
+extern "C" const char DivideErrorHandler[], CtrlBreakHandler[], CtrlCHandler[], CriticalErrorHandler[];
+
+FarPtr RuntimeHandler(uint8_t vector)
+{
+    const char* handler = vector == 0x00   ? DivideErrorHandler
+                          : vector == 0x1B ? CtrlBreakHandler
+                          : vector == 0x23 ? CtrlCHandler
+                                           : CriticalErrorHandler;
+    return CodeAddressOf(handler);
+}

@@ -4,10 +4,11 @@
 // deepest use can be read back, gives DOS back every paragraph past the
 // program and calls ProgramMain; returning from it ends with exit code 0.
 //
-// The first bytes after the jump are an info block that a test program can
-// read from the memory of a program it ran:
-//   102h "KLDR", 104h lowest stack offset, 106h initial SP,
-//   108h offset of the heap's high-water word (0: no heap), 10Ah arena bytes.
+// The bytes after the 2-byte jump are an info block that a test program can
+// read from the memory of a program it ran (offsets in the program segment):
+//   102h "KLDR" (4 bytes)   106h lowest offset of the stack
+//   108h initial SP         10Ah offset of the heap's high-water word (0: no heap)
+//   10Ch heap arena bytes   and the stack painted with A5h at start.
 #include "platform/dos/startup.h"
 
 asm(R"(

@@ -7,19 +7,42 @@
 
 class ConsoleTest : public PcTest {};
 
-TEST_F(ConsoleTest, InitKeepsTextModesAndLeavesOthersForMode3)
+TEST_F(ConsoleTest, InitKeeps80ColumnTextModesAndLeavesOthersForMode3)
 {
     struct Case {
         Adapter Card;
         uint8_t Mode, After;
-    } cases[] = {{Adapter::Vga, 3, 3}, {Adapter::Vga, 1, 1}, {Adapter::Mda, 7, 7},
+    } cases[] = {{Adapter::Vga, 3, 3},    {Adapter::Vga, 2, 2},    {Adapter::Cga, 2, 2},
+                 {Adapter::Mda, 7, 7},    {Adapter::Vga, 7, 7},    {Adapter::Vga, 1, 3},
+                 {Adapter::Vga, 0, 3},    {Adapter::Ega, 1, 3},    {Adapter::Cga, 0, 3},
                  {Adapter::Vga, 0x13, 3}, {Adapter::Ega, 0x10, 3}};
     for (const Case& c : cases) {
         UseAdapter(c.Card);
         pc.SetMode(c.Mode);
         ConsoleInit();
-        EXPECT_EQ(pc.Mode(), c.After) << int(c.Mode);
+        EXPECT_EQ(pc.Mode(), c.After) << int(c.Card) << " mode " << int(c.Mode);
+        EXPECT_EQ(pc.ReadWord(0x44A), 80) << int(c.Card) << " mode " << int(c.Mode);
     }
+}
+
+// The cursor and attribute come from the 80-column screen the switch left,
+// not from the 40-column one it replaced.
+TEST_F(ConsoleTest, InitTakesTheStateAfterTheSwitchTo80Columns)
+{
+    pc.SetMode(1);
+    pc.WriteWord(0xB8000 + 20 * 80 + 30 * 2, 0x1E78);  // row 21, column 31 of 40
+    Registers r{};
+    r.AH = 0x02;
+    r.DH = 20;
+    r.DL = 30;
+    pc.Interrupt(0x10, r);
+    ConsoleInit();
+    EXPECT_EQ(CursorColumn(), 1);
+    EXPECT_EQ(CursorRow(), 1);
+    EXPECT_EQ(ConsoleAttr, 0x07);
+    ConsoleWrite("80"_mik);
+    EXPECT_EQ(pc.CharAt(1, 1), '8');
+    EXPECT_EQ(pc.CursorColumn(), 3);
 }
 
 TEST_F(ConsoleTest, InitTakesTheStateFromTheScreen)

@@ -43,7 +43,10 @@ void ConsoleInit()
     r.AH = 0x0F;
     Intr(0x10, r);
     uint8_t mode = r.AL;
-    if (mode > 3 && mode != 7) {
+    // Everything is drawn for 80 columns of text: the 40-column modes 0 and 1
+    // and the graphics modes give way to mode 3 before the cursor and the
+    // attribute are taken from the screen.
+    if (mode != 2 && mode != 3 && mode != 7) {
         r = Registers{};
         r.AX = 0x0003;  // 80x25 colour text
         Intr(0x10, r);

@@ -1,5 +1,10 @@
 // The run-time's DOS services: start-up and the vectors it takes over,
 // swapping them, load-and-execute, and opening and closing files.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include "pc_test.h"
@@ -96,4 +101,34 @@ TEST_F(DosTest, OpenAndClose)
     // Closing a handle that is not open is a run-time error with DOS's code.
     EXPECT_EQ(ExitCodeOf([] { CloseFile(99); }), 6);
     EXPECT_EQ(pc.Stdout.rfind("Runtime error 006 at ", 0), 0u);
+}
+
+// Only a regular file is a program: a folder, a FIFO, a device or a socket by
+// a game's name counts as missing, and opening one must not wait on it (a
+// FIFO's open would block until a writer comes).
+TEST_F(DosTest, OnlyARegularFileOpens)
+{
+    const std::string folder = pc.DosFolder;
+    std::filesystem::create_directory(folder + "/DIR.EXE");
+    ASSERT_EQ(mkfifo((folder + "/PRINCE.EXE").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", folder + "/DR.COM");
+    std::filesystem::create_symlink("PRINCE.EXE", folder + "/LINK.EXE");
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string socketPath = folder + "/SOCK.EXE";
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    socketPath.copy(address.sun_path, socketPath.size());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    alarm(10);  // a blocking open ends the test binary instead of hanging it
+    for (const char* name : {"DIR.EXE", "PRINCE.EXE", "prince.exe", "DR.COM", "LINK.EXE", "SOCK.EXE"}) {
+        for (uint8_t access : {0, 2}) {
+            uint16_t handle = 0;
+            TextRef text{reinterpret_cast<const uint8_t*>(name), static_cast<uint8_t>(std::strlen(name))};
+            EXPECT_FALSE(OpenFile(text, access, handle))
+                << name << " access " << int(access);
+        }
+    }
+    alarm(0);
+    close(sock);
 }

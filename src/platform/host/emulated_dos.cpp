@@ -62,15 +62,26 @@ void EmulatedPc::OpenFile(Registers& r)
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return Fail(r, FileNotFound);
-    // A directory cannot be opened as a file; a file without write permission
-    // is read-only, as with DOS's read-only attribute (root could write anyway).
+    // A directory cannot be opened as a file. A FIFO, device or socket is no
+    // file of the folder to DOS: it counts as missing. A file without write
+    // permission is read-only, as with DOS's read-only attribute (root could
+    // write anyway).
     if (S_ISDIR(st.st_mode))
         return Fail(r, AccessDenied);
+    if (!S_ISREG(st.st_mode))
+        return Fail(r, FileNotFound);
     if (access != 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return Fail(r, AccessDenied);
-    int fd = open(path.c_str(), access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR);
+    // Non-blocking, and checked again once open: the name may have become a
+    // FIFO since the stat, and opening a FIFO waits for its other end.
+    int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+    int fd = open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return Fail(r, errno == EACCES || errno == EPERM ? AccessDenied : FileNotFound);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return Fail(r, FileNotFound);
+    }
     uint16_t handle = 5;
     while (OpenFiles.count(handle))
         ++handle;

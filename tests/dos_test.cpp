@@ -103,6 +103,21 @@ TEST_F(DosTest, OpenAndClose)
     EXPECT_EQ(pc.Stdout.rfind("Runtime error 006 at ", 0), 0u);
 }
 
+// A session keeps the record off; then opening files leaves nothing behind.
+TEST_F(DosTest, WithTheRecordOffOpeningKeepsNothing)
+{
+    std::ofstream(pc.DosFolder + "/GAME.EXE") << "x";
+    pc.Recording = false;
+    for (int i = 0; i < 1000; ++i) {
+        uint16_t handle = 0;
+        ASSERT_TRUE(OpenFile("GAME.EXE"_mik, 0, handle));
+        CloseFile(handle);
+        EXPECT_FALSE(OpenFile("NONE.EXE"_mik, 0, handle));
+    }
+    EXPECT_EQ(pc.FilesOpened.size(), 0u);
+    EXPECT_EQ(pc.Events.size(), 0u);
+}
+
 // Only a regular file is a program: a folder, a FIFO, a device or a socket by
 // a game's name counts as missing, and opening one must not wait on it (a
 // FIFO's open would block until a writer comes).

@@ -50,7 +50,6 @@ int LauncherTest::Run(const std::vector<uint16_t>& keys, Adapter adapter)
     r.DH = 3;  // the cursor on row 4, column 1
     pc.Interrupt(0x10, r);
     pc.Events.clear();
-    pc.Recording = false;
     ScreenBefore = pc.ScreenCells();
     for (int v = 0; v < 256; ++v)
         VectorsBefore.push_back(pc.Vector(static_cast<uint8_t>(v)));

@@ -50,7 +50,8 @@ void EmulatedPc::OpenFile(Registers& r)
 {
     std::string name = AsciizAt(r.DS, r.DX);
     uint8_t access = r.AL & 0x07;
-    FilesOpened.emplace_back(name, r.AL);
+    if (Recording)
+        FilesOpened.emplace_back(name, r.AL);
     if (access > 2)
         return Fail(r, 0x0C);  // invalid access code
     if (name.empty() || name.find('/') != std::string::npos)

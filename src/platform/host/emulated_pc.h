@@ -123,7 +123,7 @@ public:
     std::string Stdout;  // what was written to standard output
     int ExitCode = -1;
     std::string DosFolder = ".";  // the current directory: a host folder
-    std::vector<std::pair<std::string, uint8_t>> FilesOpened;  // name and access mode of every open
+    std::vector<std::pair<std::string, uint8_t>> FilesOpened;  // name and access mode of every open, while Recording
     std::vector<ExecRequest> Executions;  // every load-and-execute call
     uint32_t Vector(uint8_t number) const;  // segment high, offset low
     // Runs the program of a load-and-execute call: returns 0 when it ran, or
@@ -132,7 +132,8 @@ public:
     // other call succeeds at once.
     std::function<uint16_t(const ExecRequest&)> OnExecute;
 
-    // The record.
+    // The record: Events, and FilesOpened above. Off, nothing is kept, so a
+    // long session does not grow it.
     bool Recording = true;
     std::vector<PcEvent> Events;
     void Record(EventKind kind, uint32_t address, uint32_t value);

@@ -17,16 +17,19 @@ protected:
     }
 };
 
-TEST(RepeatChar, CountsAboveEightyGiveOneCharacter)
+TEST_F(BoxesTest, RepeatCharAtCountsAboveEightyGiveOneCharacter)
 {
     struct Case {
         uint8_t Count, Len;
     } cases[] = {{0, 0}, {1, 1}, {80, 80}, {81, 1}, {255, 1}};
     for (const Case& c : cases) {
-        Text t = RepeatChar(c.Count, 'x');
-        EXPECT_EQ(t.Len, c.Len) << int(c.Count);
-        for (int i = 0; i < t.Len; ++i)
-            EXPECT_EQ(t.Chars[i], 'x');
+        RepeatCharAt(1, 2, 0x1E, 'x', c.Count);
+        std::string row = RowText(pc, 2);
+        EXPECT_EQ(row, std::string(c.Len, 'x') + std::string(80 - c.Len, '.')) << int(c.Count);
+        EXPECT_EQ(pc.AttrAt(1, 2), c.Len ? 0x1E : 0x07) << int(c.Count);
+        EXPECT_EQ(RowText(pc, 3), std::string(80, '.')) << int(c.Count);
+        for (int column = 1; column <= 80; ++column)
+            pc.PutCell(column, 2, '.', 0x07);
     }
 }
 
@@ -107,8 +110,8 @@ TEST_F(BoxesTest, CenterTitlePositions)
     for (const Case& c : cases) {
         for (int column = 1; column <= 80; ++column)
             pc.PutCell(column, 3, '.', 0x07);
-        Text title = RepeatChar(static_cast<uint8_t>(c.Length), 'T');
-        CenterTitle(10, 49, 3, 14, 1, title);
+        std::string title(c.Length, 'T');
+        CenterTitle(10, 49, 3, 14, 1, RefOf(title));
         std::string row = RowText(pc, 3);
         EXPECT_EQ(row.find('T'), static_cast<size_t>(c.Column - 1)) << c.Length;
         EXPECT_EQ(row.rfind('T'), static_cast<size_t>(c.Column + c.Length - 2)) << c.Length;
@@ -128,7 +131,8 @@ TEST_F(BoxesTest, WriteCenteredInWidth60)
     for (const Case& c : cases) {
         SetConsoleWindow(1, 1, 80, 25);
         MoveCursor(7, 4);
-        WriteCentered(60, false, RepeatChar(static_cast<uint8_t>(c.Length), 'w'));
+        std::string text(c.Length, 'w');
+        WriteCentered(60, false, RefOf(text));
         int start = c.Column == 0 ? 7 : c.Column;
         std::string row = RowText(pc, 4);
         EXPECT_EQ(row.find('w'), static_cast<size_t>(start - 1)) << c.Length;

@@ -62,8 +62,9 @@ TEST_F(DosTest, ARunTimeErrorGivesBackTheVectors)
 
 TEST_F(DosTest, ExecCutsTheNameAndTheTailToWhatDosTakes)
 {
-    Text name = MakeText("A"_mik);
-    Text tail = MakeText(" "_mik);
+    Text name{}, tail{};
+    AppendChar(name, 'A');
+    AppendChar(tail, ' ');
     for (int i = 0; i < 120; ++i) {
         AppendChar(name, 'N');
         AppendChar(tail, 'x');

@@ -226,7 +226,8 @@ TEST_F(MenuTest, NewButtonCopiesEachTextIntoALengthPlusOneBlock)
         delete b;
         EXPECT_EQ(HeapUsed(), before) << MikToUtf8(c.Caption);
     }
-    Text caption = MakeText(" Old "_mik);
+    Text caption{};
+    Append(caption, " Old "_mik);
     TButton* b = NewButton(caption, caption, 1, 1, 0, 0, 0, 0);
     caption.Chars[1] = 'N';
     EXPECT_EQ(StoredText(b->Caption), " Old ");

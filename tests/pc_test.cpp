@@ -51,6 +51,11 @@ std::string Utf8Of(uint16_t cp)
     return out;
 }
 
+TextRef RefOf(const std::string& bytes)
+{
+    return TextRef{reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint8_t>(bytes.size())};
+}
+
 std::string MikToUtf8(TextRef text)
 {
     std::string out;

@@ -33,6 +33,9 @@ protected:
     void ScriptKeys(std::vector<uint16_t> keys);
 };
 
+// A view of test bytes as a text; the string must outlive it.
+TextRef RefOf(const std::string& bytes);
+
 std::string Utf8Of(uint16_t codePoint);
 std::string MikToUtf8(TextRef text);
 std::string ToUtf8(const std::string& mikBytes);

@@ -29,16 +29,42 @@ TEST(Text, LiteralsBecomeMikBytesWhileCompiling)
 
 TEST(Text, JoiningStopsAt255)
 {
-    Text t = MakeText("x"_mik);
+    Text t{};
+    Append(t, "x"_mik);
     for (int i = 0; i < 300; ++i)
         Append(t, "ab"_mik);
     EXPECT_EQ(t.Len, 255);
     EXPECT_EQ(t.Chars[253], 'a');
     EXPECT_EQ(t.Chars[254], 'b');
-    Text full = t + "zz"_mik;
+    Text full = t;
+    Append(full, "zz"_mik);
     EXPECT_EQ(full.Len, 255);
     AppendChar(full, 'q');
     EXPECT_EQ(full.Chars[254], 'b');
+}
+
+TEST(Text, ASmallerBufferStopsAtItsOwnRoom)
+{
+    struct Guarded {
+        TextBuf<4> Buffer;
+        uint8_t After;
+    } g{};
+    g.After = 0xEE;
+    Append(g.Buffer, "ab"_mik);
+    AppendNumber(g.Buffer, 345);
+    EXPECT_EQ(Bytes(g.Buffer), "ab34");
+    AppendChar(g.Buffer, 'q');
+    Append(g.Buffer, "zz"_mik);
+    EXPECT_EQ(Bytes(g.Buffer), "ab34");
+    EXPECT_EQ(g.After, 0xEE);
+}
+
+TEST(Text, WritableLiteralsAreConvertedWhileCompiling)
+{
+    static constinit TextBuf<5> title = MikBuffer<" Яя 1">();
+    EXPECT_EQ(Bytes(title), " \x9F\xBF 1");
+    title.Chars[title.Len - 1] = '2';
+    EXPECT_EQ(Bytes(title), " \x9F\xBF 2");
 }
 
 TEST(Text, NumbersAreDecimalWithoutPadding)
@@ -47,14 +73,22 @@ TEST(Text, NumbersAreDecimalWithoutPadding)
         uint16_t Number;
         std::string Text;
     } cases[] = {{0, "0"}, {7, "7"}, {10, "10"}, {59, "59"}, {65535, "65535"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(Bytes(NumberText(c.Number)), c.Text);
-    EXPECT_EQ(Bytes(" /TEDLEVEL "_mik + NumberText(7)), " /TEDLEVEL 7");
+    for (const Case& c : cases) {
+        Text number{};
+        AppendNumber(number, c.Number);
+        EXPECT_EQ(Bytes(number), c.Text);
+    }
+    Text tail{};
+    Append(tail, " /TEDLEVEL "_mik);
+    AppendNumber(tail, 7);
+    EXPECT_EQ(Bytes(tail), " /TEDLEVEL 7");
 }
 
 TEST(Text, SameTextComparesLengthAndBytes)
 {
-    EXPECT_TRUE(SameText(" "_mik, MakeText(" "_mik)));
+    Text space{};
+    AppendChar(space, ' ');
+    EXPECT_TRUE(SameText(" "_mik, space));
     EXPECT_FALSE(SameText(" "_mik, "  "_mik));
     EXPECT_FALSE(SameText("ab"_mik, "ac"_mik));
 }
@@ -114,6 +148,11 @@ TEST_F(HeapTest, ExhaustionEndsWithRunError203)
 
 TEST_F(HeapTest, RunErrorLineFormat)
 {
+    // The line is built in place: an earlier error's digits must not show.
+    StandardOutput = WriteDosHandle;
+    EXPECT_EQ(ExitCodeOf([] { RunError(214); }), 214);
+    EXPECT_EQ(pc.Stdout.substr(0, 21), "Runtime error 214 at ");
+    pc.Stdout.clear();
     int code = ExitCodeOf([] { RunError(7); });
     EXPECT_EQ(code, 7);
     // "Runtime error 007 at SSSS:OOOO." and a line end.

@@ -148,8 +148,8 @@ TEST_F(WindowsTest, NestedWindowsCloseBackExactly)
 
 TEST_F(WindowsTest, TitlesAreCutAfterSixtyCharacters)
 {
-    Text title = RepeatChar(70, 'T');
-    OpenWindow(5, 3, 72, 5, 15, 1, false, 9, title);
+    std::string title(70, 'T');
+    OpenWindow(5, 3, 72, 5, 15, 1, false, 9, RefOf(title));
     // The frame is 73 cells wide: the 60 characters start (73 - 60) / 2 = 6 cells in.
     for (int column = 5; column <= 77; ++column)
         EXPECT_EQ(pc.CharAt(column, 3) == 'T', column >= 11 && column <= 70) << column;

@@ -125,19 +125,27 @@ void WingCommanderEntry()
     DisposeButtonMenu(menu);
 }
 
-// A text followed by a number: a switch with its level, a title with its episode.
-static Text WithNumber(TextRef head, uint8_t number)
+// The command tail being built: a switch and the numbers after it.
+static TextBuf<20> Tail;
+
+// The tail `head` followed by a number.
+static const TextBuf<20>& TailWith(TextRef head, uint8_t number)
 {
-    Text text = MakeText(head);
-    AppendNumber(text, number);
-    return text;
+    Tail.Len = 0;
+    Append(Tail, head);
+    AppendNumber(Tail, number);
+    return Tail;
 }
 
 // " /TEDLEVEL " and a level number: the switch of the id engine's games.
-static Text TedLevel(uint8_t number)
+static const TextBuf<20>& TedLevel(uint8_t number)
 {
-    return WithNumber(" /TEDLEVEL "_mik, number);
+    return TailWith(" /TEDLEVEL "_mik, number);
 }
+
+// Window titles that name the episode; its digit is put in before the closing space.
+constinit static TextBuf<18> KeenTitle = MikBuffer<" COMMANDER KEEN 4 ">();
+constinit static TextBuf<17> Doom1Title = MikBuffer<" DOOM 1 Епизод 1 ">();
 
 void KeenEntry()
 {
@@ -149,11 +157,9 @@ void KeenEntry()
         TextRef game = Executables[choice];
         if (!GameFileExists(game))
             continue;
-        Text title = MakeText(" COMMANDER KEEN "_mik);
-        AppendChar(title, game.Chars[4]);  // the episode digit of the name
-        AppendChar(title, ' ');
+        KeenTitle.Chars[KeenTitle.Len - 2] = game.Chars[4];  // the episode digit of the name
         uint8_t level;
-        if (AskLevel(1, MaxLevel[choice], level, title)) {
+        if (AskLevel(1, MaxLevel[choice], level, KeenTitle)) {
             DisposeButtonMenu(menu);
             RunGame(game, TedLevel(level));
         }
@@ -188,7 +194,7 @@ void DawnRiderEntry()
 {
     uint8_t level;
     if (GameFileExists("DR.COM"_mik) && AskLevel(1, 12, level, " DAWN RIDER "_mik)) {
-        RunGame("DR.EXE"_mik, WithNumber(" "_mik, static_cast<uint8_t>(level - 1)));
+        RunGame("DR.EXE"_mik, TailWith(" "_mik, static_cast<uint8_t>(level - 1)));
     }
 }
 
@@ -213,17 +219,16 @@ static void Doom1(TButtonMenu* doomMenu)
     uint8_t choice = 0;
     while (ChooseFrom(Doom1Menu, episodes, choice)) {
         uint8_t episode = static_cast<uint8_t>(choice + 1);
-        Text title = WithNumber(" DOOM 1 Епизод "_mik, episode);
-        AppendChar(title, ' ');
+        Doom1Title.Chars[Doom1Title.Len - 2] = static_cast<uint8_t>('0' + episode);
         uint8_t level;
-        if (AskLevel(1, 9, level, title)) {
+        if (AskLevel(1, 9, level, Doom1Title)) {
             DisposeButtonMenu(episodes);
             DisposeButtonMenu(doomMenu);
             DoomScreenshotNote();
-            Text tail = WithNumber(" -DEVPARM -WARP "_mik, episode);
-            AppendChar(tail, ' ');
-            AppendNumber(tail, level);
-            RunGame("DOOM.EXE"_mik, tail);
+            TailWith(" -DEVPARM -WARP "_mik, episode);
+            AppendChar(Tail, ' ');
+            AppendNumber(Tail, level);
+            RunGame("DOOM.EXE"_mik, Tail);
         }
     }
     DisposeButtonMenu(episodes);
@@ -243,7 +248,7 @@ void DoomEntry()
         if (GameFileExists("DOOM2.EXE"_mik) && AskLevel(1, 32, level, " DOOM 2 "_mik)) {
             DisposeButtonMenu(menu);
             DoomScreenshotNote();
-            RunGame("DOOM2.EXE"_mik, WithNumber(" -DEVPARM -WARP "_mik, level));
+            RunGame("DOOM2.EXE"_mik, TailWith(" -DEVPARM -WARP "_mik, level));
         }
     }
     DisposeButtonMenu(menu);

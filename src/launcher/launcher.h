@@ -30,7 +30,7 @@ void InfoBox(TextRef text, uint8_t colour);
 [[noreturn]] void RunGame(TextRef program, TextRef commandTail);
 
 // The level number dialog.
-extern Text LevelText;  // the digits typed so far and one trailing space
+extern TextBuf<3> LevelText;  // the digits typed so far (two at most) and one trailing space
 bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title);
 void ShowLevelText();
 

@@ -6,7 +6,10 @@
 #include "screen/console.h"
 #include "winstack/winstack.h"
 
-Text LevelText;
+TextBuf<3> LevelText;
+
+// The prompt naming the range: "Въведете номера на нивото(" min ".." max "):".
+static TextBuf<36> Prompt;
 
 void ShowLevelText()
 {
@@ -35,11 +38,12 @@ static void LevelKeyFilter(KeyCode& key)
 bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title)
 {
     bool result = false;
-    Text prompt = MakeText("Въведете номера на нивото("_mik);
-    AppendNumber(prompt, min);
-    Append(prompt, ".."_mik);
-    AppendNumber(prompt, max);
-    Append(prompt, "):"_mik);
+    Prompt.Len = 0;
+    Append(Prompt, "Въведете номера на нивото("_mik);
+    AppendNumber(Prompt, min);
+    Append(Prompt, ".."_mik);
+    AppendNumber(Prompt, max);
+    Append(Prompt, "):"_mik);
 
     TButtonMenu* levelDialogMenu = NewButtonMenu(2, 1);
     InsertButton(levelDialogMenu, NewButton("    OK    "_mik, " "_mik, 10, 9, ButtonAttr, ButtonShadowAttr, 0, ButtonSelAttr));
@@ -48,14 +52,15 @@ bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title)
     --ConsoleAttr;
     ConsoleNewLine();
     ConsoleNewLine();
-    WriteCentered(50, true, prompt);
+    WriteCentered(50, true, Prompt);
     ConsoleNewLine();
     ConsoleNewLine();
     for (;;) {
         MoveCursor(22, 6);
         ConsoleAttr = 7;
         ConsoleWrite("[    ]"_mik);
-        LevelText = MakeText(" "_mik);
+        LevelText.Len = 1;
+        LevelText.Chars[0] = ' ';
         KeyFilter = LevelKeyFilter;
         RunMenu(0, levelDialogMenu);
         KeyFilter = nullptr;

@@ -10,11 +10,23 @@
 
 static const uint8_t ReadOnly = 0;  // DOS access mode: games on CDs and write-protected disks open too
 
+// The message being put together: what is missing, or what could not run.
+static Text Message;
+
+// A fixed head and a name after it, in Message.
+static const Text& MessageWith(TextRef head, TextRef name)
+{
+    Message.Len = 0;
+    Append(Message, head);
+    Append(Message, name);
+    return Message;
+}
+
 bool GameFileExists(TextRef name)
 {
     uint16_t handle;
     if (!OpenFile(name, ReadOnly, handle)) {
-        InfoBox("Не мога да намеря "_mik + name, 79);
+        InfoBox(MessageWith("Не мога да намеря "_mik, name), 79);
         return false;
     }
     CloseFile(handle);
@@ -47,7 +59,7 @@ void RunGame(TextRef program, TextRef commandTail)
     Exec(program, commandTail);
     SwapVectors();
     if (DosError != 0) {
-        ConsoleWrite(" Error executing "_mik + program);
+        ConsoleWrite(MessageWith(" Error executing "_mik, program));
         ConsoleNewLine();
     }
     Halt(0);

@@ -23,20 +23,9 @@ const uint8_t BorderStyles[15][7] = {
 
 enum { TopLeft, TopRight, BottomLeft, BottomRight, TopLine, BottomLine, Sides };
 
-Text RepeatChar(uint8_t count, uint8_t ch)
+void RepeatCharAt(uint8_t column, uint8_t row, uint8_t attr, uint8_t ch, uint8_t count)
 {
-    Text text;
-    text.Len = 0;
-    if (count > 80)
-        count = 1;
-    while (text.Len < count)
-        text.Chars[text.Len++] = ch;
-    return text;
-}
-
-static TextRef OneChar(const uint8_t& ch)
-{
-    return TextRef{&ch, 1};
+    FillAt(column, row, attr, ch, count > 80 ? 1 : count);
 }
 
 void FillBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg)
@@ -46,7 +35,7 @@ void FillBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t f
     uint8_t attr = MakeAttr(fg, bg);
     uint8_t n = static_cast<uint8_t>(right - left + 1);
     for (uint8_t row = top; row >= top && row <= bottom; ++row)
-        WriteAt(left, row, attr, RepeatChar(n, ' '));
+        RepeatCharAt(left, row, attr, ' ', n);
 }
 
 void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)
@@ -54,16 +43,17 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t
     uint8_t attr = MakeAttr(fg, bg);
     const uint8_t* piece = BorderStyles[style];
     uint8_t n = static_cast<uint8_t>(right - left - 1);
-    WriteAt(left, top, attr, OneChar(piece[TopLeft]));
-    WriteAt(static_cast<uint8_t>(left + 1), top, attr, RepeatChar(n, piece[TopLine]));
-    WriteAt(right, top, attr, OneChar(piece[TopRight]));
+    uint8_t inside = static_cast<uint8_t>(left + 1);
+    RepeatCharAt(left, top, attr, piece[TopLeft], 1);
+    RepeatCharAt(inside, top, attr, piece[TopLine], n);
+    RepeatCharAt(right, top, attr, piece[TopRight], 1);
     for (int row = top + 1; row <= bottom - 1; ++row) {
-        WriteAt(left, static_cast<uint8_t>(row), attr, OneChar(piece[Sides]));
-        WriteAt(right, static_cast<uint8_t>(row), attr, OneChar(piece[Sides]));
+        RepeatCharAt(left, static_cast<uint8_t>(row), attr, piece[Sides], 1);
+        RepeatCharAt(right, static_cast<uint8_t>(row), attr, piece[Sides], 1);
     }
-    WriteAt(left, bottom, attr, OneChar(piece[BottomLeft]));
-    WriteAt(static_cast<uint8_t>(left + 1), bottom, attr, RepeatChar(n, piece[BottomLine]));
-    WriteAt(right, bottom, attr, OneChar(piece[BottomRight]));
+    RepeatCharAt(left, bottom, attr, piece[BottomLeft], 1);
+    RepeatCharAt(inside, bottom, attr, piece[BottomLine], n);
+    RepeatCharAt(right, bottom, attr, piece[BottomRight], 1);
 }
 
 void DrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)

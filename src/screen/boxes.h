@@ -10,7 +10,9 @@
 // positions; 9-14 the same frames at their MIK positions.
 extern const uint8_t BorderStyles[15][7];
 
-Text RepeatChar(uint8_t count, uint8_t ch);
+// `count` copies of ch from (column, row) on, straight into video memory; a
+// count of 81 to 255 gives one single ch (a width that went below zero).
+void RepeatCharAt(uint8_t column, uint8_t row, uint8_t attr, uint8_t ch, uint8_t count);
 void FillBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg);
 void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style);
 void DrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style);

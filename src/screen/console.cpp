@@ -65,19 +65,6 @@ void ConsoleInit()
     StandardOutput = WriteStandardOutput;
 }
 
-// Ctrl-Break is noticed at the next write or key read.
-static void CheckCtrlBreak()
-{
-    if (!TakeCtrlBreak() || !CtrlBreakExit)
-        return;
-    DisableInterrupts();
-    PokeWord(BiosData, KeyboardHead, PeekWord(BiosData, KeyboardTail));
-    EnableInterrupts();
-    PendingScan = 0;
-    ConsoleWrite("^C\r\n"_mik);
-    Halt(255);
-}
-
 void SetConsoleWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
 {
     if (left < 1 || left > right || right > 80 || top < 1 || top > bottom || bottom > 25)
@@ -145,12 +132,30 @@ static void PutChar(uint8_t ch)
     }
 }
 
-void ConsoleWrite(TextRef text)
+static void WriteChars(TextRef text)
 {
-    CheckCtrlBreak();
     for (uint8_t i = 0; i < text.Len; ++i)
         PutChar(text.Chars[i]);
     ShowCursor();
+}
+
+// Ctrl-Break is noticed at the next write or key read.
+static void CheckCtrlBreak()
+{
+    if (!TakeCtrlBreak() || !CtrlBreakExit)
+        return;
+    DisableInterrupts();
+    PokeWord(BiosData, KeyboardHead, PeekWord(BiosData, KeyboardTail));
+    EnableInterrupts();
+    PendingScan = 0;
+    WriteChars("^C\r\n"_mik);
+    Halt(255);
+}
+
+void ConsoleWrite(TextRef text)
+{
+    CheckCtrlBreak();
+    WriteChars(text);
 }
 
 void ConsoleWriteChar(uint8_t ch)

@@ -144,6 +144,13 @@ void WriteAt(uint8_t column, uint8_t row, uint8_t attr, TextRef text)
         StoreCell(VideoSeg, ofs, static_cast<uint16_t>(text.Chars[i] | (attr << 8)));
 }
 
+void FillAt(uint8_t column, uint8_t row, uint8_t attr, uint8_t ch, uint8_t count)
+{
+    uint16_t ofs = CellOffset(column, row);
+    for (; count > 0; --count, ofs = static_cast<uint16_t>(ofs + 2))
+        StoreCell(VideoSeg, ofs, static_cast<uint16_t>(ch | (attr << 8)));
+}
+
 void WriteAtColour(uint8_t column, uint8_t row, uint8_t fg, uint8_t bg, TextRef text)
 {
     WriteAt(column, row, MakeAttr(fg, bg), text);

@@ -20,6 +20,8 @@ void SetCursorKind(uint8_t kind);
 
 void WriteAt(uint8_t column, uint8_t row, uint8_t attr, TextRef text);
 void WriteAtColour(uint8_t column, uint8_t row, uint8_t fg, uint8_t bg, TextRef text);
+// `count` cells of the one character `ch` from (column, row) on.
+void FillAt(uint8_t column, uint8_t row, uint8_t attr, uint8_t ch, uint8_t count);
 void PaintAttr(uint8_t column, uint8_t row, uint8_t attr, uint16_t count);
 void SaveRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t* buffer);
 void RestoreRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, const uint8_t* buffer);

@@ -26,10 +26,14 @@ void Halt(uint8_t exitCode)
     __builtin_unreachable();
 }
 
-static void AppendHex(Text& text, uint16_t value)
+// The error line, built in place: the number and the address go over the zeros.
+constinit static TextBuf<33> ErrorLine = MikBuffer<"Runtime error 000 at 0000:0000.\r\n">();
+
+// Writes `digits` digits of `value` in base `base`, the last one at `last`.
+static void PutDigits(uint8_t* last, uint16_t value, uint8_t base, uint8_t digits)
 {
-    for (int shift = 12; shift >= 0; shift -= 4)
-        AppendChar(text, static_cast<uint8_t>("0123456789ABCDEF"[(value >> shift) & 15]));
+    for (; digits > 0; --digits, value = static_cast<uint16_t>(value / base))
+        *last-- = static_cast<uint8_t>("0123456789ABCDEF"[value % base]);
 }
 
 void RunError(uint8_t code)
@@ -40,15 +44,9 @@ void RunError(uint8_t code)
 
 void RunErrorAt(uint8_t code, uint16_t seg, uint16_t ofs)
 {
-    Text line = MakeText("Runtime error "_mik);
-    AppendChar(line, static_cast<uint8_t>('0' + code / 100));
-    AppendChar(line, static_cast<uint8_t>('0' + code / 10 % 10));
-    AppendChar(line, static_cast<uint8_t>('0' + code % 10));
-    Append(line, " at "_mik);
-    AppendHex(line, seg);
-    AppendChar(line, ':');
-    AppendHex(line, ofs);
-    Append(line, ".\r\n"_mik);
-    StandardOutput(line);
+    PutDigits(&ErrorLine.Chars[16], code, 10, 3);
+    PutDigits(&ErrorLine.Chars[24], seg, 16, 4);
+    PutDigits(&ErrorLine.Chars[29], ofs, 16, 4);
+    StandardOutput(ErrorLine);
     Halt(code);
 }

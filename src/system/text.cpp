@@ -1,50 +1,22 @@
 #include "system/text.h"
 
-Text MakeText(TextRef source)
+// text[0] is the length and text[1..room] the characters: a TextBuf from its
+// first byte, whatever its size.
+void AppendTo(uint8_t* text, uint8_t room, TextRef tail)
 {
-    Text text;
-    text.Len = 0;
-    Append(text, source);
-    return text;
+    for (uint8_t i = 0; i < tail.Len && text[0] < room; ++i)
+        text[1 + text[0]++] = tail.Chars[i];
 }
 
-void Append(Text& text, TextRef tail)
-{
-    for (uint8_t i = 0; i < tail.Len && text.Len < TextMax; ++i)
-        text.Chars[text.Len++] = tail.Chars[i];
-}
-
-void AppendChar(Text& text, uint8_t ch)
-{
-    if (text.Len < TextMax)
-        text.Chars[text.Len++] = ch;
-}
-
-void AppendNumber(Text& text, uint16_t number)
+void AppendNumberTo(uint8_t* text, uint8_t room, uint16_t number)
 {
     uint8_t digits[5];
-    uint8_t count = 0;
+    uint8_t first = 5;
     do {
-        digits[count++] = static_cast<uint8_t>('0' + number % 10);
+        digits[--first] = static_cast<uint8_t>('0' + number % 10);
         number /= 10;
     } while (number != 0);
-    while (count > 0)
-        AppendChar(text, digits[--count]);
-}
-
-Text NumberText(uint16_t number)
-{
-    Text text;
-    text.Len = 0;
-    AppendNumber(text, number);
-    return text;
-}
-
-Text operator+(TextRef head, TextRef tail)
-{
-    Text text = MakeText(head);
-    Append(text, tail);
-    return text;
+    AppendTo(text, room, TextRef{digits + first, static_cast<uint8_t>(5 - first)});
 }
 
 bool SameText(TextRef a, TextRef b)

@@ -1,5 +1,6 @@
 // Texts: length-held byte strings of at most 255 MIK bytes. Owns the compile-time
-// conversion of UTF-8 literals ("Изход"_mik), joining and number formatting.
+// conversion of UTF-8 literals ("Изход"_mik), joining and number formatting
+// into a text's own buffer.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -13,22 +14,43 @@ struct TextRef {
     uint8_t Len;
 };
 
-// A text with its own storage.
-struct Text {
+// A text with storage of its own for up to Max characters: the one buffer
+// that keeps a text being built (a message, a prompt, a command tail).
+// Texts are built in place there, never returned or held by value.
+template <uint8_t Max>
+struct TextBuf {
     uint8_t Len;
-    uint8_t Chars[TextMax];
+    uint8_t Chars[Max];
 
     operator TextRef() const { return TextRef{Chars, Len}; }
 };
+using Text = TextBuf<TextMax>;
 
-Text MakeText(TextRef source);
-// Joining stops at 255 characters: what does not fit is dropped.
-void Append(Text& text, TextRef tail);
-void AppendChar(Text& text, uint8_t ch);
+// Adds `tail` to the text whose length byte is at `text`, its characters
+// after it, with room for `room` characters: what does not fit is dropped.
+void AppendTo(uint8_t* text, uint8_t room, TextRef tail);
+
+template <uint8_t Max>
+void Append(TextBuf<Max>& text, TextRef tail)
+{
+    AppendTo(&text.Len, Max, tail);
+}
+
+template <uint8_t Max>
+void AppendChar(TextBuf<Max>& text, uint8_t ch)
+{
+    AppendTo(&text.Len, Max, TextRef{&ch, 1});
+}
+
 // Decimal, without leading zeros or spaces.
-void AppendNumber(Text& text, uint16_t number);
-Text NumberText(uint16_t number);
-Text operator+(TextRef head, TextRef tail);
+void AppendNumberTo(uint8_t* text, uint8_t room, uint16_t number);
+
+template <uint8_t Max>
+void AppendNumber(TextBuf<Max>& text, uint16_t number)
+{
+    AppendNumberTo(&text.Len, Max, number);
+}
+
 bool SameText(TextRef a, TextRef b);
 
 // A UTF-8 string literal captured as a template argument.
@@ -88,4 +110,16 @@ template <Utf8Literal S>
 constexpr TextRef operator""_mik()
 {
     return TextRef{MikLiteral<S>.Chars, static_cast<uint8_t>(MikLength(S))};
+}
+
+// A literal in a writable buffer, for a text that changes in place (a digit
+// put into a title); converted while compiling, so constinit holds.
+template <Utf8Literal S>
+consteval TextBuf<MikLength(S)> MikBuffer()
+{
+    TextBuf<MikLength(S)> text{};
+    text.Len = static_cast<uint8_t>(MikLength(S));
+    for (size_t i = 0; i < MikLength(S); ++i)
+        text.Chars[i] = MikLiteral<S>.Chars[i];
+    return text;
 }

@@ -49,7 +49,7 @@ static void PushWindow(uint8_t column, uint8_t row, uint8_t right, uint8_t botto
 void OpenWindow(uint8_t column, uint8_t row, uint8_t width, uint8_t height, uint8_t fg, uint8_t bg,
                 bool shadow, uint8_t style, TextRef title)
 {
-    Text shown = MakeText(title);
+    TextRef shown = title;  // at most the first 60 characters show
     if (shown.Len > TitleMax)
         shown.Len = TitleMax;
     uint8_t right = static_cast<uint8_t>(column + width);

@@ -25,7 +25,7 @@ void ResetSystemState()
     IdleHook = nullptr;
     KeyFilter = nullptr;
     ClickEnabled = false;
-    LevelText = Text{};
+    LevelText = {};
     WindowShadows = false;
     WindowBack = ButtonAttr = ButtonSelAttr = ButtonShadowAttr = 0;
     MainMenu = nullptr;

@@ -45,6 +45,9 @@ int LauncherTest::Run(const std::vector<uint16_t>& keys, Adapter adapter)
     for (int row = 0; row < 3; ++row)
         for (int i = 0; lines[row][i]; ++i)
             pc.PutCell(i + 1, row + 1, static_cast<uint8_t>(lines[row][i]), 0x07);
+    // The cursor's cell in another attribute than the BIOS's 7, so that the
+    // console starts in an attribute of its own and a 7 written later shows.
+    pc.PutCell(1, 4, ' ', 0x1B);
     Registers r{};
     r.AH = 0x02;
     r.DH = 3;  // the cursor on row 4, column 1

@@ -239,6 +239,8 @@ void EmulatedPc::CopyTo(const void* src, uint16_t seg, uint16_t ofs, uint16_t by
 void EmulatedPc::Interrupt(uint8_t vector, Registers& r)
 {
     Record(EventKind::Interrupt, vector, r.AX);
+    if (Recording)
+        Calls.push_back(InterruptCall{vector, r});
     DeliverKeys();
     switch (vector) {
     case 0x10:

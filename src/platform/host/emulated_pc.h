@@ -132,10 +132,16 @@ public:
     // other call succeeds at once.
     std::function<uint16_t(const ExecRequest&)> OnExecute;
 
-    // The record: Events, and FilesOpened above. Off, nothing is kept, so a
-    // long session does not grow it.
+    // The record: Events, every software interrupt with the registers it was
+    // raised with, and FilesOpened above. Off, nothing is kept, so a long
+    // session does not grow it.
     bool Recording = true;
     std::vector<PcEvent> Events;
+    struct InterruptCall {
+        uint8_t Vector;
+        Registers In;
+    };
+    std::vector<InterruptCall> Calls;
     void Record(EventKind kind, uint32_t address, uint32_t value);
 
     // The seam's operations.

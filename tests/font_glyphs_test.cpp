@@ -4,6 +4,7 @@
 // and on their lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -478,6 +479,29 @@ TEST(ScreenFontLetters, TextGlyphsLeaveTheOuterScanLinesBlank)
             EXPECT_EQ(Line(code, 0), 0) << Hex(code) << " touches the line above";
         }
         EXPECT_EQ(Line(code, 15), 0) << Hex(code) << " touches the line below";
+    }
+}
+
+// ---- The 14-line form an EGA gets ----
+
+// An EGA shows 25 rows of 14 scan lines: it gets every glyph's lines 1 to 14.
+// Lines 0 and 15 may hold only what lines 1 and 14 carry on to the cell's
+// edge (strokes and blocks that join the cells above and below), so nothing
+// drawn is lost; the shades repeat every 2 lines and so tile in any 14 of them.
+// The capital Й keeps the lower line of its breve.
+TEST(ScreenFontEgaForm, TheDroppedLinesHoldNothingLinesOneAnd14DoNotCarry)
+{
+    const int shades[] = {0xD0, 0xD1, 0xD2};
+    for (int code = 0; code < 256; ++code) {
+        SCOPED_TRACE(Hex(code));
+        if (std::find(std::begin(shades), std::end(shades), code) != std::end(shades))
+            continue;
+        if (code == CapitalShortI) {
+            EXPECT_NE(Line(code, 1), 0) << "the breve keeps a line";
+        } else {
+            EXPECT_TRUE(Line(code, 0) == 0 || Line(code, 0) == Line(code, 1)) << "line 0 would be lost";
+        }
+        EXPECT_TRUE(Line(code, 15) == 0 || Line(code, 15) == Line(code, 14)) << "line 15 would be lost";
     }
 }
 

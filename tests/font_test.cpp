@@ -17,11 +17,12 @@ protected:
         VideoInit();
     }
 
-    std::vector<uint32_t> InterruptCalls()
+    // AX of every character-generator call (INT 10h, AH=11h), not the probes.
+    std::vector<uint32_t> FontCalls()
     {
         std::vector<uint32_t> calls;
         for (const PcEvent& e : pc.Events)
-            if (e.Kind == EventKind::Interrupt && e.Address == 0x10)
+            if (e.Kind == EventKind::Interrupt && e.Address == 0x10 && (e.Value >> 8) == 0x11)
                 calls.push_back(e.Value);
         return calls;
     }
@@ -41,7 +42,7 @@ TEST_F(FontTest, LoadPutsEveryGlyphIntoBlockZero)
 {
     pc.Events.clear();
     LoadScreenFont(ScreenFont);
-    EXPECT_EQ(InterruptCalls(), std::vector<uint32_t>{0x1110});
+    EXPECT_EQ(FontCalls(), std::vector<uint32_t>{0x1110});
     EXPECT_EQ(pc.FontBlocks[0], FontContent::User);
     EXPECT_EQ(pc.FontBlocks[1], FontContent::Unset);
     EXPECT_EQ(pc.CharHeight, 16);
@@ -62,21 +63,94 @@ TEST_F(FontTest, RestoreReloadsBlocksZeroAndOne)
     Intr(0x10, r);
     pc.Events.clear();
     RestoreRomFont();
-    EXPECT_EQ(InterruptCalls(), (std::vector<uint32_t>{0x1114, 0x1114}));
+    EXPECT_EQ(FontCalls(), (std::vector<uint32_t>{0x1114, 0x1114}));
     EXPECT_EQ(pc.FontBlocks[0], FontContent::Rom);
     EXPECT_EQ(pc.FontBlocks[1], FontContent::Rom);
 }
 
 TEST_F(FontTest, AdaptersWithoutTheServiceIgnoreTheCalls)
 {
-    UseAdapter(Adapter::Cga);
-    LoadScreenFont(ScreenFont);
-    EXPECT_TRUE(pc.RomFontActive());
+    for (Adapter card : {Adapter::Cga, Adapter::Mda}) {
+        UseAdapter(card);
+        pc.Events.clear();
+        LoadScreenFont(ScreenFont);
+        EXPECT_TRUE(pc.RomFontActive());
+        RestoreRomFont();
+        EXPECT_EQ(FontCalls(), (std::vector<uint32_t>{0x1110, 0x1114, 0x1114})) << int(card);
+        EXPECT_EQ(pc.Rows(), 25);
+    }
+}
+
+// An EGA's screen has 350 scan lines: the 16-line font would leave 21 rows.
+// It gets the glyphs' lines 1 to 14 and keeps 25 rows, and its own 8x14 font
+// back (it has no 8x16 one to restore).
+TEST_F(FontTest, AnEgaGetsA14LineFontAndItsOwnBack)
+{
     UseAdapter(Adapter::Ega);
+    ConsoleInit();
+    VideoInit();
+    EXPECT_EQ(pc.Rows(), 25);
+    pc.Events.clear();
     LoadScreenFont(ScreenFont);
-    EXPECT_FALSE(pc.RomFontActive());
-    RestoreRomFont();  // an EGA's built-in font is 8x14: the 8x16 reload is ignored
-    EXPECT_FALSE(pc.RomFontActive());
+    EXPECT_EQ(FontCalls(), std::vector<uint32_t>{0x1110});
+    EXPECT_EQ(pc.CharHeight, 14);
+    EXPECT_EQ(pc.Rows(), 25);
+    EXPECT_EQ(pc.FontBlocks[0], FontContent::User);
+    for (int code = 0; code < 256; ++code)
+        for (int line = 0; line < 32; ++line)
+            ASSERT_EQ(pc.FontGlyphs[0][code * 32 + line], line < 14 ? ScreenFont[code * 16 + line + 1] : 0)
+                << "glyph " << code << " line " << line;
+    EXPECT_EQ(HeapUsed(), 0) << "the 14-line table is given back";
+    pc.Events.clear();
+    RestoreRomFont();
+    EXPECT_EQ(FontCalls(), (std::vector<uint32_t>{0x1111, 0x1111}));
+    EXPECT_EQ(pc.FontBlocks[0], FontContent::Rom);
+    EXPECT_EQ(pc.FontBlocks[1], FontContent::Rom);
+    EXPECT_EQ(pc.CharHeight, 14);
+    EXPECT_EQ(pc.Rows(), 25);
+}
+
+// What the emulated adapters make of the character-generator calls: the rows
+// follow the character height on the EGA's 350 and the VGA's 400 scan lines,
+// and an EGA has no built-in 8x16 font to load.
+TEST_F(FontTest, TheEmulatedRowsFollowTheCharacterHeight)
+{
+    struct Step {
+        uint16_t AX;
+        uint8_t Lines;  // BH of a user font
+        int Height, Rows;
+        bool Rom;
+    };
+    struct Case {
+        Adapter Card;
+        std::vector<Step> Steps;
+    } cases[] = {
+        {Adapter::Ega, {{0x1110, 16, 16, 21, false}, {0x1114, 0, 16, 21, false}, {0x1111, 0, 14, 25, true},
+                        {0x1110, 14, 14, 25, false}, {0x1110, 8, 8, 43, false}}},
+        {Adapter::Vga, {{0x1110, 16, 16, 25, false}, {0x1111, 0, 14, 28, true}, {0x1114, 0, 16, 25, true},
+                        {0x1110, 14, 14, 28, false}}},
+    };
+    for (const Case& c : cases) {
+        UseAdapter(c.Card);
+        EXPECT_EQ(pc.CharHeight, c.Card == Adapter::Ega ? 14 : 16);
+        EXPECT_EQ(pc.Rows(), 25);
+        for (const Step& step : c.Steps) {
+            SCOPED_TRACE(testing::Message() << int(c.Card) << " AX " << std::hex << step.AX << " BH " << int(step.Lines));
+            Registers r{};
+            r.AX = step.AX;
+            r.BH = step.Lines;
+            r.CX = 256;
+            FarPtr table = FarPointerOf(ScreenFont);
+            r.ES = table.Seg;
+            r.BP = table.Ofs;
+            pc.Interrupt(0x10, r);
+            EXPECT_EQ(pc.CharHeight, step.Height);
+            EXPECT_EQ(pc.Rows(), step.Rows);
+            EXPECT_EQ(pc.ReadByte(0x484), step.Rows - 1);
+            EXPECT_EQ(pc.ReadWord(0x485), step.Height);
+            EXPECT_EQ(pc.RomFontActive(), step.Rom);
+        }
+    }
 }
 
 TEST_F(FontTest, CyrillicShowsOnlyWhileTheFontIsLoaded)

@@ -438,6 +438,34 @@ TEST_F(LauncherFlows, ColourSchemesFollowTheAdapter)
     }
 }
 
+// The rows and the font through the run: an EGA keeps 25 rows with the
+// launcher's font in 14 lines, and gets its own 8x14 font back in 25 rows
+// after Quit and for the game; a VGA has 16 lines throughout.
+TEST_F(LauncherFlows, TwentyFiveRowsAndTheAdaptersOwnFontAtEveryEnd)
+{
+    struct Case {
+        Adapter Card;
+        int Height;  // scan lines of the launcher's font and of the built-in one
+    } cases[] = {{Adapter::Vga, 16}, {Adapter::Ega, 14}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.Card));
+        ASSERT_EQ(Run({}, c.Card), -2);
+        EXPECT_FALSE(pc.RomFontActive());
+        EXPECT_EQ(pc.CharHeight, c.Height);
+        EXPECT_EQ(pc.Rows(), 25);
+        ASSERT_EQ(Run(MainChoice(7), c.Card), 0);
+        EXPECT_EQ(pc.FontBlocks[0], FontContent::Rom);
+        EXPECT_EQ(pc.FontBlocks[1], FontContent::Rom);
+        EXPECT_EQ(pc.CharHeight, c.Height);
+        EXPECT_EQ(pc.Rows(), 25);
+        ASSERT_EQ(Run(MainChoice(2) + MainChoice(1) + Digits("7") + Enter, c.Card), 0);
+        ASSERT_EQ(pc.Executions.size(), 1u);
+        EXPECT_TRUE(pc.Executions[0].RomFont);
+        EXPECT_EQ(pc.Executions[0].CharHeight, c.Height);
+        EXPECT_EQ(pc.Executions[0].Rows, 25);
+    }
+}
+
 TEST_F(LauncherFlows, FontBlinkingAndCursorWhileTheMenusRun)
 {
     ASSERT_EQ(Run({}), -2);

@@ -102,10 +102,12 @@ TEST_F(LauncherPins, AdapterProbesAskWithTheirRegisters)
         for (const auto& call : pc.Calls)
             if (call.Vector == 0x10 && (call.In.AX == 0x1C00 || call.In.AH == 0x12))
                 asked.push_back(Probe{call.In.AX, call.In.BX, call.In.CX});
-        // Asked twice: by the video start-up and by the choice of colours.
+        // Asked three times: by the video start-up, by the choice of colours
+        // and by the font load, which takes an EGA's 14-line form.
         size_t count = adapter == Adapter::Vga ? 1 : 3;
-        std::vector<Probe> expected(all, all + count);
-        expected.insert(expected.end(), all, all + count);
+        std::vector<Probe> expected;
+        for (int round = 0; round < 3; ++round)
+            expected.insert(expected.end(), all, all + count);
         EXPECT_EQ(asked, expected);
     }
 }

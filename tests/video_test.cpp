@@ -48,11 +48,13 @@ TEST_F(VideoTest, IsEgaOrVgaAsksTheProbesInTurn)
 {
     struct Case {
         Adapter Card;
-        bool Result;
+        bool Result, Ega;
         size_t Probes;  // how many probes were asked before the answer
-    } cases[] = {{Adapter::Vga, true, 1}, {Adapter::Ega, true, 3}, {Adapter::Cga, false, 3}, {Adapter::Mda, false, 3}};
+    } cases[] = {{Adapter::Vga, true, false, 1}, {Adapter::Ega, true, true, 3}, {Adapter::Cga, false, false, 3},
+                 {Adapter::Mda, false, false, 3}};
     for (const Case& c : cases) {
         UseAdapter(c.Card);
+        EXPECT_EQ(IsEga(), c.Ega) << int(c.Card);
         pc.Events.clear();
         EXPECT_EQ(IsEgaOrVga(), c.Result);
         std::vector<uint32_t> calls;

@@ -1,5 +1,6 @@
-// Screen font: owns the launcher's 8x16 MIK glyph table and the two video BIOS
-// calls that put it into the character generator and give the built-in font back.
+// Screen font: owns the launcher's 8x16 MIK glyph table and the video BIOS calls
+// that put it into the character generator (on an EGA as a 14-line font) and
+// give the adapter's built-in font back.
 #pragma once
 #include <stdint.h>
 

@@ -14,29 +14,41 @@ static uint16_t CellOffset(uint8_t column, uint8_t row)
     return static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2);
 }
 
-static Registers VideoBios(Registers r)
+static const Registers& VideoBios(Registers& r)
 {
     Intr(0x10, r);
     return r;
 }
 
-bool IsEgaOrVga()
+// The three adapter probes in turn: the number of the first that answers, 0
+// when none does. The first two answer only on a VGA, the third on an EGA too.
+static uint8_t AnsweringProbe()
 {
     Registers r{};
     r.AX = 0x1C00;  // VGA: size of the video state save buffer
     r.CX = 0x0007;
     if (VideoBios(r).AL == 0x1C)
-        return true;
+        return 1;
     r = Registers{};
     r.AX = 0x1200;  // VGA: enable video addressing
     r.BL = 0x32;
     if (VideoBios(r).AL == 0x12)
-        return true;
+        return 2;
     r = Registers{};
     r.AH = 0x12;  // EGA: return configuration information
     r.BL = 0x10;
     r.CX = 0xFFFF;
-    return VideoBios(r).CX != 0xFFFF;
+    return VideoBios(r).CX != 0xFFFF ? 3 : 0;
+}
+
+bool IsEgaOrVga()
+{
+    return AnsweringProbe() != 0;
+}
+
+bool IsEga()
+{
+    return AnsweringProbe() == 3;
 }
 
 uint8_t GetVideoMode()

@@ -12,6 +12,7 @@ extern bool SnowCheck;         // every access waits for the retrace (a CGA in c
 
 void VideoInit();
 bool IsEgaOrVga();
+bool IsEga();  // an EGA and not a VGA: it answers the EGA probe alone
 uint8_t GetVideoMode();
 uint8_t MakeAttr(uint8_t fg, uint8_t bg);
 void SetBlinking(uint8_t on);

@@ -11,4 +11,6 @@ inline constexpr uint32_t VideoModeByte = 0x449;
 inline constexpr uint32_t CursorPos = 0x450;
 inline constexpr uint32_t CursorShape = 0x460;    // end line, then start line
 inline constexpr uint32_t ModeControl = 0x465;    // bit 5: blinking
+inline constexpr uint32_t RowsByte = 0x484;       // EGA/VGA: text rows shown, less one
+inline constexpr uint32_t CharHeightWord = 0x485; // EGA/VGA: scan lines of a character
 inline constexpr uint32_t BreakByte = 0x471;      // bit 7: Ctrl-Break was pressed

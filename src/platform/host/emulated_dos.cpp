@@ -173,6 +173,8 @@ void EmulatedPc::Execute(Registers& r)
     request.Fcb2.assign(fcb2, fcb2 + 16);
     request.Screen = ScreenCells();
     request.RomFont = RomFontActive();
+    request.CharHeight = CharHeight;
+    request.Rows = Rows();
     request.CursorStart = CursorStart();
     request.CursorEnd = CursorEnd();
     request.Blinking = Blinking;

@@ -44,6 +44,7 @@ struct ExecRequest {
     uint16_t EnvironmentSeg = 0;
     std::vector<uint8_t> Screen;    // the 4000 displayed bytes
     bool RomFont = false;
+    int CharHeight = 0, Rows = 0;   // scan lines of a character, text rows shown
     uint8_t CursorStart = 0, CursorEnd = 0;
     bool Blinking = false;
     std::vector<uint32_t> Vectors;  // the 256 interrupt vectors, segment high
@@ -83,6 +84,10 @@ public:
     uint8_t FontGlyphs[8][256 * 32];
     int CharHeight = 16;
     bool RomFontActive() const { return FontBlocks[0] == FontContent::Rom; }
+    // An EGA or VGA shows as many rows as characters of CharHeight fit its
+    // scan lines (EGA 350, VGA 400); the BIOS keeps the count at 40:84h. A
+    // CGA or MDA always shows 25.
+    int Rows() const;
 
     // Keyboard: keys typed wait in Typed until the keyboard interrupt, which
     // runs only while interrupts are enabled, moves them into the BIOS buffer.
@@ -173,6 +178,7 @@ private:
     uint16_t TakeFromBuffer();
     bool WaitForKey();
     void VideoBios(Registers& r);
+    void SetCharHeight(int lines);
     void KeyboardBios(Registers& r);
     void Dos(Registers& r);
     std::string AsciizAt(uint16_t seg, uint16_t ofs);

@@ -10,6 +10,35 @@ bool EmulatedPc::CursorHidden() const
     return (CursorStart() & 0x20) != 0 || (CursorStart() & 0x1F) > (CursorEnd() & 0x1F);
 }
 
+static bool HasCharacterGenerator(Adapter adapter)
+{
+    return adapter == Adapter::Vga || adapter == Adapter::Ega;
+}
+
+// The scan lines of the text modes: an EGA's enhanced display shows 350, a VGA 400.
+static int ScanLines(Adapter adapter)
+{
+    return adapter == Adapter::Ega ? 350 : 400;
+}
+
+int EmulatedPc::Rows() const
+{
+    return HasCharacterGenerator(TheAdapter) ? Memory[RowsByte] + 1 : 25;
+}
+
+// What the BIOS does after loading a font that sets the character height:
+// the rows follow it, as many as fit the screen's scan lines.
+void EmulatedPc::SetCharHeight(int lines)
+{
+    if (lines == 0)
+        return;
+    CharHeight = lines;
+    if (HasCharacterGenerator(TheAdapter)) {
+        Memory[RowsByte] = static_cast<uint8_t>(ScanLines(TheAdapter) / lines - 1);
+        WriteWord(CharHeightWord, static_cast<uint16_t>(lines));
+    }
+}
+
 void EmulatedPc::SetMode(uint8_t mode)
 {
     uint8_t number = mode & 0x7F;
@@ -26,8 +55,9 @@ void EmulatedPc::SetMode(uint8_t mode)
     }
     Blinking = true;
     Memory[ModeControl] |= 0x20;
+    // An EGA's built-in font is 8x14, a VGA's 8x16.
     FontBlocks[0] = FontContent::Rom;
-    CharHeight = 16;
+    SetCharHeight(TheAdapter == Adapter::Ega ? 14 : 16);
     bool text = number <= 3 || number == 7;
     if (text && !(mode & 0x80))
         for (uint32_t ofs = 0; ofs < 0x8000; ofs += 2)
@@ -37,7 +67,7 @@ void EmulatedPc::SetMode(uint8_t mode)
 
 void EmulatedPc::VideoBios(Registers& r)
 {
-    bool egaOrVga = TheAdapter == Adapter::Vga || TheAdapter == Adapter::Ega;
+    bool egaOrVga = HasCharacterGenerator(TheAdapter);
     switch (r.AH) {
     case 0x00:
         SetMode(r.AL);
@@ -84,13 +114,14 @@ void EmulatedPc::VideoBios(Registers& r)
                     FontGlyphs[block][((r.DX + i) & 0xFF) * 32 + line] = line < r.BH ? table[i * r.BH + line] : 0;
             FontBlocks[block] = FontContent::User;
             if (r.AL == 0x10)
-                CharHeight = r.BH;
+                SetCharHeight(r.BH);
         } else if (r.AL == 0x14 && TheAdapter == Adapter::Vga) {
+            // The built-in 8x16 set: a VGA has one, an EGA ignores the call.
             FontBlocks[r.BL & 7] = FontContent::Rom;
-            CharHeight = 16;
+            SetCharHeight(16);
         } else if (r.AL == 0x11) {
-            FontBlocks[r.BL & 7] = FontContent::Rom;
-            CharHeight = 14;
+            FontBlocks[r.BL & 7] = FontContent::Rom;  // the built-in 8x14 set
+            SetCharHeight(14);
         }
         break;
     case 0x12:

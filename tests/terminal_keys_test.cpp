@@ -99,5 +99,20 @@ TEST(TerminalSize, EmulatedScreenNeedsEightyByTwentyFive)
     } cases[] = {{25, 80, false}, {50, 200, false}, {24, 80, true}, {25, 79, true}, {10, 40, true}};
     for (const Case& c : cases)
         EXPECT_EQ(TerminalTooSmall(c.Rows, c.Columns), c.TooSmall) << c.Columns << "x" << c.Rows;
-    EXPECT_EQ(TooSmallNotice(20, 70), "KALDRO needs a terminal of at least 80x25; this one is 70x20.");
+    EXPECT_EQ(TooSmallNotice(20, 70), "KALDRO needs a terminal of at least 80x25; this one is 70x20.\n"
+                                      "Enlarge the window, or press Esc, q or Ctrl-C to leave.");
+}
+
+TEST(TerminalSize, EscQAndCtrlCLeaveAtTheNotice)
+{
+    struct Case {
+        KeyAction Action;
+        bool Leaves;
+    } cases[] = {
+        {{KeyKind::Bios, 0x011B}, true},  {{KeyKind::Bios, 0x1071}, true}, {{KeyKind::Bios, 0x1051}, true},
+        {{KeyKind::Break, 0}, true},      {{KeyKind::Bios, 0x1C0D}, false}, {{KeyKind::Bios, 0x1011}, false},
+        {{KeyKind::Bios, 0x4800}, false}, {{KeyKind::Resize, 0}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LeavesAtNotice(c.Action), c.Leaves) << std::hex << c.Action.BiosKey;
 }

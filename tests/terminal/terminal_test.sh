@@ -464,6 +464,26 @@ case_too_small_at_start() {
     expect_exit 0
 }
 
+# At the notice (80x24, a common default size), Esc, q and Ctrl-C leave with
+# exit code 1; other keys do nothing there.
+case_too_small_leave() {
+    make_games
+    local key
+    for key in Escape q C-c; do
+        rm -f "$EXIT_FILE"
+        t kill-server >/dev/null 2>&1
+        start_kaldro 80 24
+        wait_for "KALDRO needs a terminal of at least 80x25; this one is 80x24."
+        wait_for "Enlarge the window, or press Esc, q or Ctrl-C to leave."
+        keys Enter Down
+        sleep 0.1
+        [ -s "$EXIT_FILE" ] && fail "a key other than $key ended kaldro at the notice"
+        keys "$key"
+        expect_exit 1
+    done
+    expect_nothing_ran
+}
+
 # Shrunk while the menu shows, then grown back: notice, then the menu again.
 case_resize() {
     make_games
@@ -482,6 +502,42 @@ case_resize() {
     wait_for_main_menu "Wing Commander 1-2"
     keys Escape
     expect_exit 0
+}
+
+# A paste of 2,003 Down presses at once: every one reaches the menu of eight,
+# in order, so the highlight ends three buttons down (the BIOS buffer alone
+# holds 15 keys, which would leave it on the last).
+case_paste() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    local downs=()
+    for ((i = 0; i < 2003; i++)); do downs+=(Down); done
+    keys "${downs[@]}"
+    wait_for_current "Wolfenstein 3D"
+    sleep 0.3  # and no further: the keys are all used up
+    wait_for_current "Wolfenstein 3D"
+    keys Escape
+    expect_exit 0
+}
+
+# The terminal goes away while SIGHUP cannot arrive (blocked): kaldro sees
+# the end of its input and ends as on SIGHUP, instead of waiting for ever.
+case_hangup_blocked() {
+    make_games
+    start_pane 80 25 env TERM=xterm-256color \
+        sh -c 'trap "" HUP; cd "$1" && perl -MPOSIX -e '\''
+            sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGHUP)) or die; exec @ARGV or die'\'' "$2" &
+            echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+    wait_for_main_menu
+    local pid
+    pid=$(cat "$WORK/kaldro.pid")
+    t kill-pane -t "$PANE"
+    if ! poll test -s "$EXIT_FILE"; then
+        kill -KILL "$pid" 2>/dev/null
+        fail "kaldro did not end when its terminal went away"
+    fi
+    [ "$(cat "$EXIT_FILE")" = "EXIT=129" ] || fail "kaldro ended with $(cat "$EXIT_FILE"), not as on SIGHUP (129)"
 }
 
 # SIGTERM: kaldro gives the terminal back with the settings it found.

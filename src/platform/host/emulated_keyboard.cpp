@@ -84,7 +84,14 @@ bool EmulatedPc::TakeBreakFlag()
 
 bool EmulatedPc::WaitForKey()
 {
-    if (!WaitForInput || !WaitForInput())
+    // The poll's own interrupt call is the one operation since the last
+    // empty poll when the system does nothing else; a wait-for-key call that
+    // waits again makes none.
+    OnlyPollingNow = Activity - ActivityAtEmptyPoll <= 1;
+    bool typed = WaitForInput && WaitForInput();
+    OnlyPollingNow = false;
+    ActivityAtEmptyPoll = Activity;
+    if (!typed)
         return false;
     DeliverKeys();
     return BufferedKeys() > 0;

@@ -72,6 +72,7 @@ std::vector<uint8_t> EmulatedPc::ScreenCells() const
 
 void EmulatedPc::Record(EventKind kind, uint32_t address, uint32_t value)
 {
+    ++Activity;
     if (Recording)
         Events.push_back(PcEvent{kind, address, value, InterruptsEnabled});
 }
@@ -162,6 +163,8 @@ void EmulatedPc::RecordVideo(EventKind kind, uint16_t seg, uint16_t ofs, uint32_
     uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
     if (linear >= 0xA0000 && linear < 0xC0000)
         Record(kind, linear, value);
+    else
+        ++Activity;
 }
 
 FarPtr EmulatedPc::MapObject(const void* object, uint16_t bytes)

@@ -100,9 +100,14 @@ public:
     bool TakeBreakFlag();
     int BufferedKeys() const;
     // Called when the system asks for a key and none is waiting: may type keys
-    // (the front end waits a few milliseconds for the terminal here). Without
-    // it, or when it returns false, a waiting read throws OutOfKeys.
+    // (the front end waits for the terminal here). Without it, or when it
+    // returns false, a waiting read throws OutOfKeys.
     std::function<bool()> WaitForInput;
+    // True while WaitForInput runs for a poll that found no key when the
+    // system has done nothing since its last such poll but poll again: it
+    // waits for a key and nothing else, so the front end may block until
+    // input comes.
+    bool OnlyPolling() const { return OnlyPollingNow; }
 
     // Keyboard controller and keyboard on ports 60h and 64h.
     bool KbdSilent = false;      // nothing answers: the input buffer never empties
@@ -174,6 +179,9 @@ private:
     void RecordVideo(EventKind kind, uint16_t seg, uint16_t ofs, uint32_t value);
     void DeliverKeys();
     int EmptyPolls = 0;
+    uint64_t Activity = 0;           // seam operations so far
+    uint64_t ActivityAtEmptyPoll = 0;  // Activity just after the last poll that found no key
+    bool OnlyPollingNow = false;
     bool StoreInBuffer(uint16_t key);
     uint16_t TakeFromBuffer();
     bool WaitForKey();

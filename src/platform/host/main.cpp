@@ -8,8 +8,10 @@
 #include "platform/host/terminal.h"
 #include "system/heap.h"
 
-// How long a waiting keyboard poll waits for the terminal: short enough that
-// the launcher answers at once, long enough that an idle one uses no CPU.
+// How long a keyboard poll that finds no key waits for the terminal while the
+// system does more than wait for a key: short enough that the system's other
+// work goes on. A system that only waits for a key is waited with until
+// something comes, so an idle launcher makes no wake-ups at all.
 static const int KeyWaitMs = 10;
 
 int main()
@@ -22,7 +24,7 @@ int main()
     }
     static EmulatedPc pc(terminal.TheAdapter());
     pc.Recording = false;  // the record is for tests; a session would grow it without end
-    pc.WaitForInput = [] { return terminal.WaitForKeys(pc, KeyWaitMs); };
+    pc.WaitForInput = [] { return terminal.WaitForKeys(pc, pc.OnlyPolling() ? -1 : KeyWaitMs); };
     pc.OnWait = [](uint32_t microseconds) { terminal.Pause(pc, microseconds); };
     pc.OnExecute = [](const ExecRequest& request) {
         terminal.Suspend();
@@ -36,6 +38,9 @@ int main()
         LauncherMain();
     } catch (const ProgramExit& exit) {
         exitCode = exit.Code;
+    } catch (const TerminalLeave& leave) {
+        terminal.End();  // the launcher's screen is not left behind
+        return leave.ExitCode;
     } catch (...) {
         terminal.End();  // so that the report of what went wrong lands in the normal screen
         throw;

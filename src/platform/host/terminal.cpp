@@ -58,6 +58,12 @@ static void OnCrashSignal(int signal)
     std::raise(signal);  // delivered with the default action once the handler returns
 }
 
+void EndAsOnHangUp()
+{
+    OnEndSignal(SIGHUP);
+    _exit(128 + SIGHUP);  // not reached: the handler ends the program itself
+}
+
 static void InstallSignalHandlers()
 {
     struct sigaction action {};
@@ -96,6 +102,7 @@ bool Terminal::Start(std::string& problem)
         problem = std::string("no terminal to run in: /dev/tty: ") + std::strerror(errno);
         return false;
     }
+    InputFd = TtyFd;
     HaveSavedTermios = tcgetattr(TtyFd, &SavedTermios) == 0;
     TerminalChoice choice = ChooseTerminal(ReadTerminalEnvironment(TtyFd));
     if (!choice.Usable) {
@@ -126,6 +133,7 @@ bool Terminal::Start(std::string& problem)
         start_color();
     for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
         AppendLeaveString(capability);
+    StartWakeUps();
     CursesOn = 1;
     Active = true;
     ForceDraw = true;
@@ -227,37 +235,6 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
     doupdate();
     LastDrawn.swap(State);
     ForceDraw = false;
-}
-
-bool Terminal::WaitForKeys(EmulatedPc& pc, int waitMs)
-{
-    DrawScreen(pc);
-    if (!Active)
-        return false;
-    bool typed = false;
-    wtimeout(stdscr, waitMs);
-    wint_t code;
-    int got;
-    while ((got = wget_wch(stdscr, &code)) != ERR) {
-        KeyAction action = KeyActionOf(got == KEY_CODE_YES, code);
-        if (action.Kind == KeyKind::Resize) {
-            // ncurses has resized its screens; repaint all of it.
-            clear();
-            ForceDraw = true;
-            NoticeRows = NoticeColumns = 0;
-            DrawScreen(pc);
-            break;
-        }
-        if (action.Kind == KeyKind::Break) {
-            pc.PressCtrlBreak();  // lets the user out even while the screen is too small
-            typed = true;
-        } else if (action.Kind == KeyKind::Bios && NoticeRows == 0) {
-            pc.TypeKey(action.BiosKey);
-            typed = true;
-        }
-        wtimeout(stdscr, 0);
-    }
-    return typed;
 }
 
 void Terminal::Pause(const EmulatedPc& pc, uint32_t microseconds)

@@ -4,6 +4,7 @@
 // the environment says is terminal_setup.h's. There is one terminal.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 #include "platform/host/emulated_pc.h"
@@ -31,6 +32,27 @@ int CursorVisibilityOf(bool hidden, uint8_t startLine, bool monochrome);
 bool TerminalTooSmall(int rows, int columns);
 std::string TooSmallNotice(int rows, int columns);
 
+// Thrown from a wait for keys when the user leaves at the size notice.
+struct TerminalLeave {
+    int ExitCode;
+};
+
+// The keys that leave the program at the size notice: Esc, q and Ctrl-C.
+bool LeavesAtNotice(const KeyAction& action);
+
+// The host's key queue: keys read from the terminal wait in `pending` and go
+// into the emulated keyboard only while the BIOS type-ahead buffer (15 keys)
+// has room, so a paste or a key held down loses nothing and keeps its order.
+void FeedKeys(std::deque<KeyAction>& pending, EmulatedPc& pc);
+
+// Ends the program as a hang-up signal does, giving the terminal back as far
+// as it still can be: for a terminal that has gone away.
+[[noreturn]] void EndAsOnHangUp();
+
+// Wakes a wait for the terminal from a signal handler: the wait then looks
+// at the terminal again (a resize comes as a key). Async-signal-safe.
+void WakeTerminalWait();
+
 class Terminal {
 public:
     // Opens the controlling terminal, reads the environment and starts curses
@@ -41,8 +63,11 @@ public:
     // Draws the emulated screen and its cursor when anything changed since the
     // last time; while the terminal is smaller than 80x25, a notice instead.
     void DrawScreen(const EmulatedPc& pc);
-    // Draws, waits up to waitMs for the terminal, and types the keys that
-    // came into the emulated keyboard. True when any did.
+    // Draws, waits up to waitMs (-1: until something comes) for the
+    // terminal, and types the keys that came and those still queued into
+    // the emulated keyboard as far as it has room. True when any went in.
+    // At the size notice, Esc, q and Ctrl-C throw TerminalLeave{1}; a
+    // terminal that has gone away (end of file, hang-up) ends the program.
     bool WaitForKeys(EmulatedPc& pc, int waitMs);
     // Draws, then sleeps: a timed wait of the system.
     void Pause(const EmulatedPc& pc, uint32_t microseconds);
@@ -58,10 +83,13 @@ public:
     void PrintEndRows(const EmulatedPc& pc);
 
 private:
+    void StartWakeUps();
+    void ReadTerminal(EmulatedPc& pc, int waitMs);
     void Resume();
     void ShowSizeNotice(int rows, int columns);
     short PairOf(int fg, int bg);
 
+    int InputFd = -1;  // the terminal keys are read from
     Adapter ChosenAdapter = Adapter::Mda;
     int DrawColours = 0;
     bool Active = false;     // curses is started and not ended
@@ -73,4 +101,5 @@ private:
     int NoticeRows = 0, NoticeColumns = 0;  // size the notice was shown for, 0 when none
     short Pairs[16][16] = {};        // colour pair of each foreground and background, 0 while none
     short NextPair = 1;
+    std::deque<KeyAction> Pending;   // keys read from the terminal, not yet typed
 };

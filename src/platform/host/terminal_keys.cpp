@@ -97,5 +97,5 @@ bool TerminalTooSmall(int rows, int columns)
 std::string TooSmallNotice(int rows, int columns)
 {
     return "KALDRO needs a terminal of at least 80x25; this one is " + std::to_string(columns) + "x" +
-           std::to_string(rows) + ".";
+           std::to_string(rows) + ".\nEnlarge the window, or press Esc, q or Ctrl-C to leave.";
 }

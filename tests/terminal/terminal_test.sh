@@ -466,23 +466,23 @@ case_too_small_at_start() {
 
 # At the notice (80x24, a common default size), Esc, q and Ctrl-C leave with
 # exit code 1; other keys do nothing there.
-case_too_small_leave() {
+too_small_leave_case() {
+    local key=$1
     make_games
-    local key
-    for key in Escape q C-c; do
-        rm -f "$EXIT_FILE"
-        t kill-server >/dev/null 2>&1
-        start_kaldro 80 24
-        wait_for "KALDRO needs a terminal of at least 80x25; this one is 80x24."
-        wait_for "Enlarge the window, or press Esc, q or Ctrl-C to leave."
-        keys Enter Down
-        sleep 0.1
-        [ -s "$EXIT_FILE" ] && fail "a key other than $key ended kaldro at the notice"
-        keys "$key"
-        expect_exit 1
-    done
+    start_kaldro 80 24
+    wait_for "KALDRO needs a terminal of at least 80x25; this one is 80x24."
+    wait_for "Enlarge the window, or press Esc, q or Ctrl-C to leave."
+    keys Enter Down
+    sleep 0.1
+    [ -s "$EXIT_FILE" ] && fail "a key other than $key ended kaldro at the notice"
+    keys "$key"
+    expect_exit 1
     expect_nothing_ran
 }
+
+case_too_small_escape() { too_small_leave_case Escape; }
+case_too_small_q() { too_small_leave_case q; }
+case_too_small_ctrl_c() { too_small_leave_case C-c; }
 
 # Shrunk while the menu shows, then grown back: notice, then the menu again.
 case_resize() {

@@ -50,26 +50,31 @@ void ShowTitle()
     WriteCentered(60, false, "KALDRO by The Zorvathel"_mik);
 }
 
+// A main-menu button and the entry it runs: the menu is built from this table
+// and the main loop runs the chosen row's entry, so a game is one line here.
 struct MainButton {
     TextRef Caption;
     TextRef Hint;
     uint8_t Row;
+    void (*Entry)();
 };
+
+static const MainButton MainButtons[] = {
+    {"     Prince Of Persia 1     "_mik, "Активира специалните клавиши"_mik, 2, PrinceEntry},
+    {"     Wing Commander 1-2     "_mik, "Не намаляват щитовете"_mik, 4, WingCommanderEntry},
+    {"     Commander Keen 4-6     "_mik, "Зарежда ниво по избор"_mik, 6, KeenEntry},
+    {"       Wolfenstein 3D       "_mik, "Зарежда ниво по избор"_mik, 8, WolfensteinEntry},
+    {"      Spear Of Destiny      "_mik, "Зарежда ниво по избор"_mik, 10, SpearEntry},
+    {"         Down Rider         "_mik, "Зарежда ниво по избор"_mik, 12, DawnRiderEntry},
+    {"          Doom 1-2          "_mik, "Зарежда ниво по избор"_mik, 14, DoomEntry},
+    {"            Quit            "_mik, "Изход от KALDRO"_mik, 17, SayGoodbye},
+};
+static const int16_t MainButtonCount = sizeof MainButtons / sizeof MainButtons[0];
 
 void BuildMainMenu()
 {
-    static const MainButton Buttons[8] = {
-        {"     Prince Of Persia 1     "_mik, "Активира специалните клавиши"_mik, 2},
-        {"     Wing Commander 1-2     "_mik, "Не намаляват щитовете"_mik, 4},
-        {"     Commander Keen 4-6     "_mik, "Зарежда ниво по избор"_mik, 6},
-        {"       Wolfenstein 3D       "_mik, "Зарежда ниво по избор"_mik, 8},
-        {"      Spear Of Destiny      "_mik, "Зарежда ниво по избор"_mik, 10},
-        {"         Down Rider         "_mik, "Зарежда ниво по избор"_mik, 12},
-        {"          Doom 1-2          "_mik, "Зарежда ниво по избор"_mik, 14},
-        {"            Quit            "_mik, "Изход от KALDRO"_mik, 17},
-    };
-    MainMenu = NewButtonMenu(8, 1);
-    for (const MainButton& b : Buttons)
+    MainMenu = NewButtonMenu(MainButtonCount, 1);
+    for (const MainButton& b : MainButtons)
         InsertButton(MainMenu, NewButton(b.Caption, b.Hint, 4, b.Row, ButtonAttr, ButtonShadowAttr,
                                          MakeAttr(14, WindowBack), ButtonSelAttr));
 }
@@ -107,16 +112,7 @@ void LauncherMain()
         CloseWindow();
         if (MainMenu->Cancelled)
             SayGoodbye();
-        switch (MainMenu->Selected) {
-        case 0: PrinceEntry(); break;
-        case 1: WingCommanderEntry(); break;
-        case 2: KeenEntry(); break;
-        case 3: WolfensteinEntry(); break;
-        case 4: SpearEntry(); break;
-        case 5: DawnRiderEntry(); break;
-        case 6: DoomEntry(); break;
-        case 7: SayGoodbye();
-        }
+        MainButtons[MainMenu->Selected].Entry();  // RunMenu leaves Selected on a button
         LastChoice = MainMenu->Selected;
     }
 }

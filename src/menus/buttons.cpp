@@ -156,19 +156,30 @@ static void WriteBelowShadow(const TButton* button, uint8_t ch)
     WriteRepeated(ch, CaptionLength(button));
 }
 
-void DrawButton(const TButton* button)
+// The caption at the button's place in `attr`.
+static void WriteCaptionAt(const TButton* button, uint8_t column, uint8_t attr)
 {
-    TextRef caption = TextOf(button->Caption);
-    MoveCursor(button->Column, button->Row);
-    ConsoleAttr = button->NormalAttr;
-    ConsoleWrite(caption);
+    MoveCursor(column, button->Row);
+    ConsoleAttr = attr;
+    ConsoleWrite(TextOf(button->Caption));
+}
+
+// The half-block shadow right of the caption, where the cursor is, and the row under it.
+static void WriteShadow(const TButton* button)
+{
     ConsoleAttr = button->ShadeAttr;
     ConsoleWriteChar(RightShadow);
     WriteBelowShadow(button, BelowShadow);
+}
+
+void DrawButton(const TButton* button)
+{
+    WriteCaptionAt(button, button->Column, button->NormalAttr);
+    WriteShadow(button);
     TextRef hint = TextOf(button->Hint);
     if (!SameText(hint, " "_mik)) {
         ConsoleAttr = button->HintAttr;
-        MoveCursor(static_cast<uint8_t>(button->Column + caption.Len + 4), button->Row);
+        MoveCursor(static_cast<uint8_t>(button->Column + CaptionLength(button) + 4), button->Row);
         ConsoleWrite(hint);
     }
 }
@@ -182,39 +193,28 @@ void DrawMenu(const TButtonMenu* menu)
 void HighlightButton(bool on, TButtonMenu* menu)
 {
     TButton* button = ButtonAt(menu, menu->Selected);
-    MoveCursor(button->Column, button->Row);
-    if (on) {
-        ConsoleAttr = button->SelectedAttr;
+    if (on)
         SetEnds(button, FirstMark, LastMark);
-    } else {
-        ConsoleAttr = button->NormalAttr;
-    }
-    ConsoleWrite(TextOf(button->Caption));
+    WriteCaptionAt(button, button->Column, on ? button->SelectedAttr : button->NormalAttr);
     SetEnds(button, ' ', ' ');
 }
 
 void PressButton(TButtonMenu* menu)
 {
     TButton* button = ButtonAt(menu, menu->Selected);
-    TextRef caption = TextOf(button->Caption);
-    uint8_t column = button->Column, row = button->Row;
+    uint8_t column = button->Column;
     // Pushed: the caption moves one column right over its right-hand shadow,
     // and blanks show the window background where it and its shadow row were.
-    MoveCursor(column, row);
+    MoveCursor(column, button->Row);
     ConsoleAttr = button->ShadeAttr;
     ConsoleWriteChar(' ');
     WriteBelowShadow(button, ' ');
-    MoveCursor(static_cast<uint8_t>(column + 1), row);
-    ConsoleAttr = button->SelectedAttr;
     SetEnds(button, FirstMark, LastMark);
-    ConsoleWrite(caption);
+    WriteCaptionAt(button, static_cast<uint8_t>(column + 1), button->SelectedAttr);
     WaitMs(PressMs);
     // Back in place: the cell at column + L still holds the last mark until
     // the right-hand shadow goes over it.
-    MoveCursor(column, row);
-    ConsoleWrite(caption);
+    WriteCaptionAt(button, column, button->SelectedAttr);
     SetEnds(button, ' ', ' ');
-    ConsoleAttr = button->ShadeAttr;
-    ConsoleWriteChar(RightShadow);
-    WriteBelowShadow(button, BelowShadow);
+    WriteShadow(button);
 }

@@ -38,22 +38,30 @@ void FillBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t f
         RepeatCharAt(left, row, attr, ' ', n);
 }
 
+// The places in a style's row of the pieces of each kind of frame row: the
+// first cell, the cells between and the last cell.
+static const uint8_t RowPieces[3][3] = {
+    {TopLeft, TopLine, TopRight}, {Sides, Sides, Sides}, {BottomLeft, BottomLine, BottomRight}};
+
 void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)
 {
     uint8_t attr = MakeAttr(fg, bg);
     const uint8_t* piece = BorderStyles[style];
     uint8_t n = static_cast<uint8_t>(right - left - 1);
-    uint8_t inside = static_cast<uint8_t>(left + 1);
-    RepeatCharAt(left, top, attr, piece[TopLeft], 1);
-    RepeatCharAt(inside, top, attr, piece[TopLine], n);
-    RepeatCharAt(right, top, attr, piece[TopRight], 1);
-    for (int row = top + 1; row <= bottom - 1; ++row) {
-        RepeatCharAt(left, static_cast<uint8_t>(row), attr, piece[Sides], 1);
-        RepeatCharAt(right, static_cast<uint8_t>(row), attr, piece[Sides], 1);
+    // The top row, the side rows between (no cells between their two sides),
+    // then the bottom row; a frame of one row gets the bottom row over the top.
+    uint8_t row = top;
+    for (uint8_t kind = 0;; ++row) {
+        const uint8_t* places = RowPieces[kind];
+        RepeatCharAt(left, row, attr, piece[places[0]], 1);
+        RepeatCharAt(static_cast<uint8_t>(left + 1), row, attr, piece[places[1]], kind == 1 ? 0 : n);
+        RepeatCharAt(right, row, attr, piece[places[2]], 1);
+        if (kind == 2)
+            return;
+        kind = row + 1 < bottom ? 1 : 2;
+        if (kind == 2)
+            row = static_cast<uint8_t>(bottom - 1);
     }
-    RepeatCharAt(left, bottom, attr, piece[BottomLeft], 1);
-    RepeatCharAt(inside, bottom, attr, piece[BottomLine], n);
-    RepeatCharAt(right, bottom, attr, piece[BottomRight], 1);
 }
 
 void DrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)
@@ -66,10 +74,10 @@ void DrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t f
 void CenterTitle(uint8_t left, uint8_t right, uint8_t row, uint8_t fg, uint8_t bg, TextRef title)
 {
     int width = right - left + 1;
-    if (title.Len >= width)
-        WriteAtColour(left, row, fg, bg, title);
-    else
-        WriteAtColour(static_cast<uint8_t>(left + (width - title.Len) / 2), row, fg, bg, title);
+    uint8_t column = left;
+    if (title.Len < width)
+        column = static_cast<uint8_t>(left + (width - title.Len) / 2);
+    WriteAtColour(column, row, fg, bg, title);
 }
 
 void WriteCentered(uint8_t width, bool newLine, TextRef text)

@@ -62,8 +62,7 @@ static TButtonMenu* BuildSubmenu(const Submenu& s)
 {
     TButtonMenu* menu = NewButtonMenu(s.Capacity, 1);
     for (uint8_t i = 0; i < s.Count; ++i)
-        InsertButton(menu, NewButton(s.Buttons[i].Caption, " "_mik, s.ButtonColumn, s.Buttons[i].Row, ButtonAttr,
-                                     ButtonShadowAttr, 0, ButtonSelAttr));
+        InsertButton(menu, NewSchemeButton(s.Buttons[i].Caption, s.ButtonColumn, s.Buttons[i].Row));
     return menu;
 }
 

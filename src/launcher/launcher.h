@@ -14,6 +14,9 @@ extern uint8_t ButtonAttr;       // a button
 extern uint8_t ButtonSelAttr;    // the current button
 extern uint8_t ButtonShadowAttr; // a button's shadow: black on the window background
 
+// A button in the colour scheme without a hint: the submenus' and the level dialog's.
+TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row);
+
 extern TButtonMenu* MainMenu;    // from start-up until a game runs or the user quits
 extern uint16_t LastChoice;      // the main-menu button chosen last
 

@@ -46,8 +46,8 @@ bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title)
     Append(Prompt, "):"_mik);
 
     TButtonMenu* levelDialogMenu = NewButtonMenu(2, 1);
-    InsertButton(levelDialogMenu, NewButton("    OK    "_mik, " "_mik, 10, 9, ButtonAttr, ButtonShadowAttr, 0, ButtonSelAttr));
-    InsertButton(levelDialogMenu, NewButton("   Отказ   "_mik, " "_mik, 30, 9, ButtonAttr, ButtonShadowAttr, 0, ButtonSelAttr));
+    InsertButton(levelDialogMenu, NewSchemeButton("    OK    "_mik, 10, 9));
+    InsertButton(levelDialogMenu, NewSchemeButton("   Отказ   "_mik, 30, 9));
     OpenWindow(16, 8, 50, 11, 15, WindowBack, WindowShadows, 12, title);
     --ConsoleAttr;
     ConsoleNewLine();

@@ -52,6 +52,11 @@ void ShowTitle()
 
 // A main-menu button and the entry it runs: the menu is built from this table
 // and the main loop runs the chosen row's entry, so a game is one line here.
+TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
+{
+    return NewButton(caption, " "_mik, column, row, ButtonAttr, ButtonShadowAttr, 0, ButtonSelAttr);
+}
+
 struct MainButton {
     TextRef Caption;
     TextRef Hint;

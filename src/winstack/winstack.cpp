@@ -17,17 +17,20 @@ void WindowsInit()
     ShadowAttr = 8;
 }
 
-// Makes the console window the interior of a frame: one cell in on every side.
-static void SetInterior(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)
+// Makes the console window the interior of the window's frame, one cell in on
+// every side; the frame is the saved rectangle less the shadow margin.
+static void UseInteriorOf(const TWindowRec* w)
 {
-    SetConsoleWindow(left, top, right, bottom);
+    uint8_t margin = w->HasShadow ? 2 : 0;
+    SetConsoleWindow(static_cast<uint8_t>(w->SaveLeft + margin), w->SaveTop, w->SaveRight,
+                     static_cast<uint8_t>(w->SaveBottom - (w->HasShadow ? 1 : 0)));
     ++ConsoleWindow.Left;
     ++ConsoleWindow.Top;
     --ConsoleWindow.Right;
     --ConsoleWindow.Bottom;
 }
 
-static void PushWindow(uint8_t column, uint8_t row, uint8_t right, uint8_t bottom, bool hasShadow)
+static TWindowRec* PushWindow(uint8_t column, uint8_t row, uint8_t right, uint8_t bottom, bool hasShadow)
 {
     TWindowRec* w = static_cast<TWindowRec*>(HeapAlloc(sizeof(TWindowRec)));
     ++WindowCount;
@@ -44,6 +47,18 @@ static void PushWindow(uint8_t column, uint8_t row, uint8_t right, uint8_t botto
     w->SaveBuf = static_cast<uint8_t*>(HeapAlloc(w->SaveSize));
     SaveRect(w->SaveLeft, w->SaveTop, w->SaveRight, w->SaveBottom, w->SaveBuf);
     TopWindow = w;
+    return w;
+}
+
+// The shadow is the frame moved 2 columns left and 1 row down, where the frame
+// does not cover it: the saved rectangle's 2 left columns below the top row,
+// and its bottom row from the frame's left column to 2 before its right one.
+static void PaintShadow(const TWindowRec* w)
+{
+    for (uint8_t y = static_cast<uint8_t>(w->SaveTop + 1); y <= w->SaveBottom; ++y)
+        PaintAttr(w->SaveLeft, y, ShadowAttr, 2);
+    PaintAttr(static_cast<uint8_t>(w->SaveLeft + 2), w->SaveBottom, ShadowAttr,
+              static_cast<uint16_t>(w->SaveRight - w->SaveLeft - 3));
 }
 
 void OpenWindow(uint8_t column, uint8_t row, uint8_t width, uint8_t height, uint8_t fg, uint8_t bg,
@@ -57,15 +72,12 @@ void OpenWindow(uint8_t column, uint8_t row, uint8_t width, uint8_t height, uint
     // The shadow lies two columns left of the frame and one row below it, so
     // it is drawn only where both fit on the screen.
     bool hasShadow = shadow && column >= 3 && bottom <= 24;
-    PushWindow(column, row, right, bottom, hasShadow);
+    TWindowRec* w = PushWindow(column, row, right, bottom, hasShadow);
     DrawBox(column, row, right, bottom, fg, bg, style);
-    if (hasShadow) {
-        for (uint8_t y = static_cast<uint8_t>(row + 1); y <= bottom + 1; ++y)
-            PaintAttr(static_cast<uint8_t>(column - 2), y, ShadowAttr, 2);
-        PaintAttr(column, static_cast<uint8_t>(bottom + 1), ShadowAttr, static_cast<uint16_t>(right - column - 1));
-    }
+    if (hasShadow)
+        PaintShadow(w);
     CenterTitle(column, right, row, fg, bg, shown);
-    SetInterior(column, row, right, bottom);
+    UseInteriorOf(w);
     ConsoleAttr = MakeAttr(fg, bg);
     MoveCursor(1, 1);
 }
@@ -83,15 +95,10 @@ void CloseWindow()
     uint8_t oldAttr = closed->OldAttr;
     HeapFree(closed, sizeof(TWindowRec));
     --WindowCount;
-    if (WindowCount == 0) {
+    if (WindowCount == 0)
         SetConsoleWindow(1, 1, 80, 25);
-    } else {
-        // The lower window's frame is its saved rectangle less the shadow margin.
-        const TWindowRec* w = TopWindow;
-        uint8_t margin = w->HasShadow ? 2 : 0;
-        SetInterior(static_cast<uint8_t>(w->SaveLeft + margin), w->SaveTop, w->SaveRight,
-                    static_cast<uint8_t>(w->SaveBottom - (w->HasShadow ? 1 : 0)));
-    }
+    else
+        UseInteriorOf(TopWindow);
     ConsoleAttr = oldAttr;
     MoveCursor(oldColumn, oldRow);
 }

@@ -178,41 +178,40 @@ void PaintAttr(uint8_t column, uint8_t row, uint8_t attr, uint16_t count)
     }
 }
 
-static void CopyFromVideo(uint16_t ofs, uint8_t* dest, uint8_t cells)
+// Copies a rectangle between video memory and a buffer that holds its rows from
+// top to bottom, each cell a character byte and an attribute byte: into the
+// buffer when `save`, back onto the screen otherwise.
+static void CopyRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t* buffer, bool save)
 {
-    if (!SnowCheck) {
-        CopyFromFar(VideoSeg, ofs, dest, static_cast<uint16_t>(cells * 2));
-        return;
-    }
-    for (uint8_t i = 0; i < cells; ++i) {
-        uint16_t cell = LoadCell(VideoSeg, static_cast<uint16_t>(ofs + i * 2));
-        dest[i * 2] = static_cast<uint8_t>(cell);
-        dest[i * 2 + 1] = static_cast<uint8_t>(cell >> 8);
-    }
-}
-
-static void CopyToVideo(const uint8_t* source, uint16_t ofs, uint8_t cells)
-{
-    if (!SnowCheck) {
-        CopyToFar(source, VideoSeg, ofs, static_cast<uint16_t>(cells * 2));
-        return;
-    }
-    for (uint8_t i = 0; i < cells; ++i) {
-        uint16_t cell = static_cast<uint16_t>(source[i * 2] | (source[i * 2 + 1] << 8));
-        StoreCell(VideoSeg, static_cast<uint16_t>(ofs + i * 2), cell);
+    uint8_t w = static_cast<uint8_t>(right - left + 1);
+    for (uint8_t row = top; row >= top && row <= bottom; ++row) {
+        uint16_t ofs = CellOffset(left, row);
+        uint8_t* cells = buffer + (row - top) * w * 2;
+        if (!SnowCheck) {
+            if (save)
+                CopyFromFar(VideoSeg, ofs, cells, static_cast<uint16_t>(w * 2));
+            else
+                CopyToFar(cells, VideoSeg, ofs, static_cast<uint16_t>(w * 2));
+            continue;
+        }
+        for (uint8_t i = 0; i < w; ++i, cells += 2, ofs = static_cast<uint16_t>(ofs + 2)) {
+            if (save) {
+                uint16_t cell = LoadCell(VideoSeg, ofs);
+                cells[0] = static_cast<uint8_t>(cell);
+                cells[1] = static_cast<uint8_t>(cell >> 8);
+            } else {
+                StoreCell(VideoSeg, ofs, static_cast<uint16_t>(cells[0] | (cells[1] << 8)));
+            }
+        }
     }
 }
 
 void SaveRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t* buffer)
 {
-    uint8_t w = static_cast<uint8_t>(right - left + 1);
-    for (uint8_t row = top; row >= top && row <= bottom; ++row)
-        CopyFromVideo(CellOffset(left, row), buffer + (row - top) * w * 2, w);
+    CopyRect(left, top, right, bottom, buffer, true);
 }
 
 void RestoreRect(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, const uint8_t* buffer)
 {
-    uint8_t w = static_cast<uint8_t>(right - left + 1);
-    for (uint8_t row = top; row >= top && row <= bottom; ++row)
-        CopyToVideo(buffer + (row - top) * w * 2, CellOffset(left, row), w);
+    CopyRect(left, top, right, bottom, const_cast<uint8_t*>(buffer), false);  // only read
 }

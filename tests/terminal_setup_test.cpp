@@ -123,3 +123,15 @@ TEST(TerminalSetup, ReadsTermTerminfoAndNoColor)
         EXPECT_EQ(env.ColorTerm, c.ColorTerm.value_or("")) << name;
     }
 }
+
+TEST(TerminalSetup, ReadsWhetherTheTerminalHasAnAlternateScreen)
+{
+    struct Case {
+        const char* Term;
+        bool Alternate;
+    } cases[] = {{"xterm-256color", true}, {"xterm", true}, {"screen", true}, {"linux", false}, {"vt100", false}};
+    for (const Case& c : cases) {
+        ScopedEnv term("TERM", std::string(c.Term));
+        EXPECT_EQ(ReadTerminalEnvironment(-1).AlternateScreen, c.Alternate) << c.Term;
+    }
+}

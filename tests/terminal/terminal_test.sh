@@ -449,6 +449,36 @@ quit_case() {
 case_quit_button() { quit_case button; }
 case_quit_escape() { quit_case escape; }
 
+# A terminal without an alternate screen (TERM=linux): the screen is cleared
+# when the launcher ends and when a game starts, so only what follows stays.
+case_no_alternate_screen() {
+    make_games
+    cat >"$GAMES/PRINCE.EXE" <<'EOF'
+#!/bin/sh
+echo "prince-stand-in-ran $*"
+EOF
+    start_shell
+    run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
+    run_in_shell 'TERM=linux "$k"; echo "EXIT=$?"'
+    wait_for_main_menu
+    keys Escape
+    wait_for_line '^EXIT=0$'
+    wait_for "Thank you for using KALDRO by The Zorvathel"
+    expect_screen_lacks "Главно меню"
+    expect_screen_lacks "KALDRO by The Zorvathel "
+    expect_screen_lacks "Изход от KALDRO"
+
+    run_in_shell 'clear; TERM=linux "$k"; echo "EXIT=$?"'
+    wait_for_main_menu
+    keys Enter
+    wait_for "Специални клавиши"
+    keys x
+    wait_for_line '^EXIT=0$'
+    wait_for "prince-stand-in-ran ZULBRAN"
+    expect_screen_lacks "Специални клавиши"
+    expect_screen_lacks "PRINCE OF PERSIA"
+}
+
 # Too small from the start: the notice, then the menu once the pane is big
 # enough, and keys work.
 case_too_small_at_start() {

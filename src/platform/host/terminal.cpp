@@ -76,21 +76,30 @@ static void InstallSignalHandlers()
         sigaction(sig, &action, nullptr);
 }
 
-// Appends a terminfo string without its padding ("$<5>"): the delays it asks
-// for are for terminals a signal handler need not wait on.
-static void AppendLeaveString(const char* capability)
+// A terminfo string without its padding ("$<5>"): the delays it asks for are
+// for terminals that the bytes written at once need not wait on. Empty when
+// the terminal lacks the capability.
+static std::string CapabilityBytes(const char* capability)
 {
     const char* value = tigetstr(capability);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1))
-        return;
+        return "";
+    std::string bytes;
     for (const char* at = value; *at; ++at) {
         if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
             at = std::strchr(at, '>');
             continue;
         }
-        if (LeaveLength < sizeof LeaveBytes)
-            LeaveBytes[LeaveLength++] = *at;
+        bytes += *at;
     }
+    return bytes;
+}
+
+static void AppendLeaveString(const char* capability)
+{
+    for (char b : CapabilityBytes(capability))
+        if (LeaveLength < sizeof LeaveBytes)
+            LeaveBytes[LeaveLength++] = b;
 }
 
 // --- the session ----------------------------------------------------------
@@ -104,7 +113,8 @@ bool Terminal::Start(std::string& problem)
     }
     InputFd = TtyFd;
     HaveSavedTermios = tcgetattr(TtyFd, &SavedTermios) == 0;
-    TerminalChoice choice = ChooseTerminal(ReadTerminalEnvironment(TtyFd));
+    TerminalEnvironment env = ReadTerminalEnvironment(TtyFd);
+    TerminalChoice choice = ChooseTerminal(env);
     if (!choice.Usable) {
         problem = choice.Problem;
         return false;
@@ -131,8 +141,9 @@ bool Terminal::Start(std::string& problem)
     set_escdelay(25);  // Esc answers at once, yet arrow keys' sequences still come whole
     if (DrawColours > 0)
         start_color();
-    for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
+    for (const char* capability : {"sgr0", "cnorm", "rmkx", env.AlternateScreen ? "rmcup" : "clear"})
         AppendLeaveString(capability);
+    ClearBytes = env.AlternateScreen ? "" : CapabilityBytes("clear");
     StartWakeUps();
     CursesOn = 1;
     Active = true;
@@ -248,6 +259,7 @@ void Terminal::Suspend()
     if (!Active || Suspended)
         return;
     endwin();
+    WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
     if (HaveSavedTermios)
         tcsetattr(TtyFd, TCSADRAIN, &SavedTermios);
     CursesOn = 0;
@@ -271,8 +283,10 @@ void Terminal::End()
 {
     if (!Active)
         return;
-    if (!Suspended)
+    if (!Suspended) {
         endwin();
+        WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
+    }
     CursesOn = 0;
     Active = false;
     Suspended = false;

@@ -90,6 +90,10 @@ private:
     short PairOf(int fg, int bg);
 
     int InputFd = -1;  // the terminal keys are read from
+    // Without an alternate screen the launcher's screen would stay under
+    // what follows it: the screen is cleared with these bytes when the
+    // terminal is given away.
+    std::string ClearBytes;
     Adapter ChosenAdapter = Adapter::Mda;
     int DrawColours = 0;
     bool Active = false;     // curses is started and not ended

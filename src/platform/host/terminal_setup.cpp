@@ -41,6 +41,7 @@ TerminalEnvironment ReadTerminalEnvironment(int ttyFd)
         return env;
     env.TerminfoFound = true;
     env.CanMoveCursor = HasString("cup");
+    env.AlternateScreen = HasString("smcup");
     // Colours count only with the strings that set them.
     bool settable = HasString("setaf") && HasString("setab");
     int count = tigetnum("colors");

@@ -11,6 +11,7 @@ struct TerminalEnvironment {
     std::string Term;
     bool TerminfoFound = false;  // the terminfo database has an entry for Term
     bool CanMoveCursor = false;  // the entry has cursor addressing (cup)
+    bool AlternateScreen = false;  // the entry can switch to an alternate screen (smcup)
     int Colours = 0;             // colours the entry reports, 0 when it has none
     bool NoColor = false;        // NO_COLOR is present and not empty
     std::string ColorTerm;       // COLORTERM, empty when unset

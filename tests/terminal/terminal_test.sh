@@ -631,6 +631,39 @@ $expected"
     grep -qxF "dosbox-stand-in-stderr" "$log" || fail "the log $log lacks DOSBox's error output"
 }
 
+# The command line: help and version on standard output; a wrong option or a
+# folder that cannot be entered, one line on the error output and exit code
+# 2; the games folder as an argument, and --adapter over the terminal's
+# choice (a CGA in a 256-colour terminal: the plain scheme's light grey frame).
+case_command_line() {
+    make_games
+    local out err code
+    out=$("$KALDRO" --help 2>&1) || fail "--help ended with $?"
+    grep -q '^Usage: kaldro \[OPTION\]... \[GAMES-FOLDER\]$' <<<"$out" || fail "--help shows no usage: $out"
+    out=$("$KALDRO" --version 2>&1) || fail "--version ended with $?"
+    grep -qE '^kaldro [0-9]' <<<"$out" || fail "--version shows: $out"
+    touch "$WORK/a-file"
+    local args
+    for args in "--bogus" "--adapter xga" "$WORK/no-such-folder" "$WORK/a-file" "$GAMES $GAMES"; do
+        # shellcheck disable=SC2086
+        "$KALDRO" $args >"$WORK/out" 2>"$WORK/err"
+        code=$?
+        [ "$code" -eq 2 ] || fail "kaldro $args ended with $code, not 2"
+        [ ! -s "$WORK/out" ] || fail "kaldro $args wrote to standard output: $(cat "$WORK/out")"
+        [ "$(wc -l <"$WORK/err")" -eq 1 ] && grep -q '^kaldro: ' "$WORK/err" ||
+            fail "kaldro $args: not one line of kaldro's on the error output: $(cat "$WORK/err")"
+    done
+    start_pane 80 25 env TERM=xterm-256color \
+        sh -c 'cd / && "$1" --adapter cga "$2"; echo "EXIT=$?" > "$3"' sh "$KALDRO" "$GAMES" "$EXIT_FILE"
+    wait_for_main_menu
+    grep -qF $'\e[97m\e[47m╔═' <<<"$(screen -e)" || fail "--adapter cga does not show the plain scheme"
+    keys Enter
+    wait_for "Специални клавиши"
+    keys x
+    expect_ran PRINCE.EXE ZULBRAN
+    expect_exit 0
+}
+
 # A terminal type that terminfo does not know, and none at all: one line that
 # says so on the error output, exit code 1, and the shell's screen untouched.
 case_bad_term() {

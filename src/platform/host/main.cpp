@@ -1,9 +1,13 @@
 // kaldro for the host: the emulated PC with the terminal as its monitor and
 // keyboard, the launcher running on it, and games run as child processes.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <unistd.h>
 #include "launcher/launcher.h"
 #include "platform/host/child.h"
+#include "platform/host/command_line.h"
 #include "platform/host/emulated_pc.h"
 #include "platform/host/terminal.h"
 #include "system/heap.h"
@@ -14,11 +18,33 @@
 // something comes, so an idle launcher makes no wake-ups at all.
 static const int KeyWaitMs = 10;
 
-int main()
+int main(int argc, char** argv)
 {
+    CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    switch (line.Action) {
+    case CommandAction::Help:
+        std::fputs(UsageText, stdout);
+        return 0;
+    case CommandAction::Version:
+        std::printf("kaldro %s\n", KaldroVersion);
+        return 0;
+    case CommandAction::Error:
+        std::fprintf(stderr, "kaldro: %s\n", line.Problem.c_str());
+        return 2;
+    case CommandAction::Run:
+        break;
+    }
+    // The games folder becomes the current directory: DOS's, and the one the
+    // games are started in.
+    if (!line.Folder.empty() && chdir(line.Folder.c_str()) != 0) {
+        std::fprintf(stderr, "kaldro: cannot enter the games folder '%s': %s\n", line.Folder.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+
     static Terminal terminal;
     std::string problem;
-    if (!terminal.Start(problem)) {
+    if (!terminal.Start(problem, line.Chosen)) {
         std::fprintf(stderr, "kaldro: %s\n", problem.c_str());
         return 1;
     }

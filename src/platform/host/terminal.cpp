@@ -104,7 +104,7 @@ static void AppendLeaveString(const char* capability)
 
 // --- the session ----------------------------------------------------------
 
-bool Terminal::Start(std::string& problem)
+bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
 {
     TtyFd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (TtyFd < 0) {
@@ -119,7 +119,7 @@ bool Terminal::Start(std::string& problem)
         problem = choice.Problem;
         return false;
     }
-    ChosenAdapter = choice.TheAdapter;
+    ChosenAdapter = adapter.value_or(choice.TheAdapter);
     DrawColours = choice.DrawColours;
 
     // Before curses starts, so that it leaves these signals to us.

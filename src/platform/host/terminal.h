@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 #include "platform/host/emulated_pc.h"
@@ -57,7 +58,9 @@ class Terminal {
 public:
     // Opens the controlling terminal, reads the environment and starts curses
     // in the alternate screen. False, with a one-line reason, when it cannot.
-    bool Start(std::string& problem);
+    // The emulated adapter is `adapter` when given, else the one the
+    // terminal's colours suit; the colours drawn are the terminal's either way.
+    bool Start(std::string& problem, std::optional<Adapter> adapter = std::nullopt);
     Adapter TheAdapter() const { return ChosenAdapter; }
 
     // Draws the emulated screen and its cursor when anything changed since the

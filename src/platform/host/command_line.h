@@ -1,0 +1,23 @@
+// The command line of kaldro: the games folder, the adapter to emulate, help
+// and version. Parsing is a pure function of the arguments; acting on them
+// (entering the folder, printing) is main's.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+#include "platform/host/emulated_pc.h"
+
+enum class CommandAction { Run, Help, Version, Error };
+
+struct CommandLine {
+    CommandAction Action = CommandAction::Run;
+    std::string Folder;             // the games folder; empty: the current one
+    std::optional<Adapter> Chosen;  // --adapter; unset: from the terminal
+    std::string Problem;            // for Error: one line, without "kaldro: "
+};
+
+// args: the arguments after the program's name.
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+
+extern const char* const KaldroVersion;
+extern const char* const UsageText;  // what --help prints

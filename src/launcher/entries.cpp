@@ -18,24 +18,33 @@ struct Submenu {
     TextRef Title;
     uint8_t ButtonColumn;
     uint8_t Count;  // the last button is Quit
-    SubmenuButton Buttons[7];
+    const SubmenuButton* Buttons;
 };
 
-static const Submenu WingCommanderMenu = {3, 20, 8, 39, 11, " WING COMMANDER "_mik, 6, 4, {
+template <size_t N>
+constexpr uint8_t CountOf(const SubmenuButton (&)[N])
+{
+    return N;
+}
+
+static const SubmenuButton WingCommanderButtons[] = {
     {"     Wing Commander 1     "_mik, 2},
     {"    Wing Commander 1 SO   "_mik, 4},
     {"     Wing Commander 2     "_mik, 6},
     {"           Quit           "_mik, 9},
-}};
+};
+static const Submenu WingCommanderMenu = {3, 20, 8, 39, 11, " WING COMMANDER "_mik, 6,
+                                          CountOf(WingCommanderButtons), WingCommanderButtons};
 
-static const Submenu KeenMenu = {3, 20, 8, 39, 11, " COMMANDER KEEN 4-6 "_mik, 6, 4, {
+static const SubmenuButton KeenButtons[] = {
     {"     Commander Keen 4     "_mik, 2},
     {"     Commander Keen 5     "_mik, 4},
     {"     Commander Keen 6     "_mik, 6},
     {"          Quit            "_mik, 9},
-}};
+};
+static const Submenu KeenMenu = {3, 20, 8, 39, 11, " COMMANDER KEEN 4-6 "_mik, 6, CountOf(KeenButtons), KeenButtons};
 
-static const Submenu WolfensteinMenu = {7, 21, 6, 39, 17, " WOLFENSTEIN 3D "_mik, 5, 7, {
+static const SubmenuButton WolfensteinButtons[] = {
     {"   Escape From Wolfenstein   "_mik, 2},
     {"    Operetion: Eisenfaust    "_mik, 4},
     {"      Die, Fuhrer, Die!      "_mik, 6},
@@ -43,20 +52,24 @@ static const Submenu WolfensteinMenu = {7, 21, 6, 39, 17, " WOLFENSTEIN 3D "_mik
     {"     Trail Of The Madman     "_mik, 10},
     {"        Confrontation        "_mik, 12},
     {"            Quit             "_mik, 15},
-}};
+};
+static const Submenu WolfensteinMenu = {7, 21, 6, 39, 17, " WOLFENSTEIN 3D "_mik, 5, CountOf(WolfensteinButtons),
+                                        WolfensteinButtons};
 
-static const Submenu DoomMenu = {6, 20, 9, 39, 9, " DOOM 1-2 "_mik, 6, 3, {
+static const SubmenuButton DoomButtons[] = {
     {"          Doom 1           "_mik, 2},
     {"          Doom 2           "_mik, 4},
     {"           Quit            "_mik, 7},
-}};
+};
+static const Submenu DoomMenu = {6, 20, 9, 39, 9, " DOOM 1-2 "_mik, 6, CountOf(DoomButtons), DoomButtons};
 
-static const Submenu Doom1Menu = {4, 20, 9, 39, 11, " DOOM 1 "_mik, 5, 4, {
+static const SubmenuButton Doom1Buttons[] = {
     {"   Knee - Deep in the Dead   "_mik, 2},
     {"     The Shores of Hell      "_mik, 4},
     {"          Inferno            "_mik, 6},
     {"           Quit              "_mik, 9},
-}};
+};
+static const Submenu Doom1Menu = {4, 20, 9, 39, 11, " DOOM 1 "_mik, 5, CountOf(Doom1Buttons), Doom1Buttons};
 
 static TButtonMenu* BuildSubmenu(const Submenu& s)
 {

@@ -26,6 +26,9 @@ extern uint16_t LastChoice;      // the main-menu button chosen last
 void ShowTitle();
 void BuildMainMenu();
 [[noreturn]] void SayGoodbye();
+// The last window closed, MainMenu released, the built-in font, the normal
+// cursor and blinking back: the screen as the launcher found it.
+void GiveScreenBack();
 
 // Running a game.
 bool GameFileExists(TextRef name);

@@ -84,14 +84,19 @@ void BuildMainMenu()
                                          MakeAttr(14, WindowBack), ButtonSelAttr));
 }
 
-void SayGoodbye()
+void GiveScreenBack()
 {
     CloseWindow();
-    CloseWindow();  // only the title window was open: this one finds none
     DisposeButtonMenu(MainMenu);
     RestoreRomFont();
     SetCursorKind(0);
     SetBlinking(1);
+}
+
+void SayGoodbye()
+{
+    CloseWindow();
+    GiveScreenBack();  // only the title window was open: its CloseWindow finds none
     ConsoleAttr = 14;
     ConsoleNewLine();
     WriteCentered(80, false, "Thank you for using KALDRO by The Zorvathel"_mik);

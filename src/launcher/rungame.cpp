@@ -49,12 +49,8 @@ void InfoBox(TextRef text, uint8_t colour)
 
 void RunGame(TextRef program, TextRef commandTail)
 {
-    CloseWindow();
-    DisposeButtonMenu(MainMenu);
+    GiveScreenBack();
     ConsoleAttr = 7;
-    RestoreRomFont();
-    SetCursorKind(0);
-    SetBlinking(1);
     SwapVectors();
     Exec(program, commandTail);
     SwapVectors();

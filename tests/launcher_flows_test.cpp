@@ -377,17 +377,33 @@ TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
                  {"Esc", Esc, 0, 0},
                  {"after the game", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, 0, 1},
                  {"a refused execution", MainChoice(1) + Enter, 8, 1}};
+    // A game may also end with vectors still pointing into itself: the
+    // divide error, Ctrl-Break, DOS and the coprocessor's.
+    auto hookAndLeave = [this] {
+        for (uint8_t v : {0x00, 0x1B, 0x21, 0x75}) {
+            Registers r{};
+            r.AH = 0x25;
+            r.AL = v;
+            r.DS = 0x3456;
+            r.DX = v;
+            pc.Interrupt(0x21, r);
+        }
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        ExecError = c.Refusal;
-        ASSERT_EQ(Run(c.Pressed), 0);
-        EXPECT_EQ(pc.Executions.size(), c.Executions);
-        std::string changed;
-        for (int v = 0; v < 256; ++v)
-            if (pc.Vector(static_cast<uint8_t>(v)) != VectorsBefore[v])
-                changed += " " + std::to_string(v);
-        EXPECT_EQ(changed, "") << "vectors not given back";
+        for (bool gameHooks : {false, true}) {
+            SCOPED_TRACE(std::string(c.Name) + (gameHooks ? ", a game that hooks vectors" : ""));
+            ExecError = c.Refusal;
+            GameDoes = gameHooks ? std::function<void()>(hookAndLeave) : nullptr;
+            ASSERT_EQ(Run(c.Pressed), 0);
+            EXPECT_EQ(pc.Executions.size(), c.Executions);
+            std::string changed;
+            for (int v = 0; v < 256; ++v)
+                if (pc.Vector(static_cast<uint8_t>(v)) != VectorsBefore[v])
+                    changed += " " + std::to_string(v);
+            EXPECT_EQ(changed, "") << "vectors not given back";
+        }
     }
+    GameDoes = nullptr;
 }
 
 TEST_F(LauncherFlows, ARefusedExecutionIsReportedWhereTheCursorWas)

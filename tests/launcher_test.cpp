@@ -66,6 +66,8 @@ int LauncherTest::Run(const std::vector<uint16_t>& keys, Adapter adapter)
         return true;
     };
     pc.OnExecute = [this](const ExecRequest&) {
+        if (GameDoes)
+            GameDoes();
         AtExecutions.push_back(AtExecution{ConsoleAttr, HeapUsed(), WindowCount});
         return ExecError;
     };

@@ -1,6 +1,7 @@
 // Flow tests of the whole launcher: a games folder, scripted keys, and what the
 // emulated PC saw each time the launcher waited for a key and when it ran a game.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 #include "pc_test.h"
@@ -25,6 +26,7 @@ protected:
     };
     std::vector<AtExecution> AtExecutions;
     uint16_t ExecError = 0;  // what the emulated DOS answers a load-and-execute call
+    std::function<void()> GameDoes;  // what the game does to the machine while it runs
 
     std::vector<uint8_t> ScreenBefore;  // the screen the launcher started on
     std::vector<uint32_t> VectorsBefore;

@@ -7,9 +7,10 @@ uint16_t DosError;
 
 static const uint8_t SavedNumbers[19] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
-static FarPtr SavedVectors[19];  // the vectors found at start-up, except while swapped
-static bool VectorsTaken;        // start-up saved them and installed its own handlers
+static FarPtr SavedVectors[19];  // swapped with the vectors around a child program
 static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
+static FarPtr FoundVectors[4];   // what TakenOver pointed at before start-up took them
+static bool VectorsTaken;        // start-up has installed its own handlers
 
 static FarPtr GetVector(uint8_t number)
 {
@@ -36,8 +37,10 @@ void RuntimeInit()
     DosError = 0;
     for (uint8_t i = 0; i < 19; ++i)
         SavedVectors[i] = GetVector(SavedNumbers[i]);
-    for (uint8_t number : TakenOver)
-        SetVector(number, RuntimeHandler(number));
+    for (uint8_t i = 0; i < 4; ++i) {
+        FoundVectors[i] = GetVector(TakenOver[i]);
+        SetVector(TakenOver[i], RuntimeHandler(TakenOver[i]));
+    }
     VectorsTaken = true;
 }
 
@@ -50,14 +53,16 @@ void SwapVectors()
     }
 }
 
-// Never called between the two swaps around Exec, so SavedVectors holds the
-// vectors found at start-up.
+// The run-time changes only the four it took over. The other 15 saved ones
+// are as found: after a game, the swap back put back what they were before it
+// ran, and it keeps what the game left in SavedVectors, which is why the four
+// have a copy of their own.
 void RestoreVectors()
 {
     if (!VectorsTaken)
         return;
-    for (uint8_t i = 0; i < 19; ++i)
-        SetVector(SavedNumbers[i], SavedVectors[i]);
+    for (uint8_t i = 0; i < 4; ++i)
+        SetVector(TakenOver[i], FoundVectors[i]);
 }
 
 // File names for DOS, zero-terminated; kept off the stack, which is small on DOS.

@@ -16,10 +16,11 @@ void RuntimeInit();
 // the vectors found at start-up, after it the run-time gets its own back.
 void SwapVectors();
 
-// Puts the 19 vectors back as start-up found them, once start-up has taken
-// them over. The program's end (Halt) calls it: DOS frees the program's memory,
-// and a vector left pointing there would send the next divide error or
-// Ctrl-Break into whatever is loaded next.
+// Puts the vectors start-up took over (00h, 1Bh, 23h, 24h) back as it found
+// them, once it has taken them; the other 15 are as found already. The
+// program's end (Halt) calls it: DOS frees the program's memory, and a vector
+// left pointing there, the run-time's or a game's, would send the next divide
+// error or Ctrl-Break into whatever is loaded next.
 void RestoreVectors();
 
 // Runs `program` (a name of up to 79 characters) with the command tail as

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc_test.h"
 #include "screen/font.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string Hex(int code)
     return std::string{digits[(code >> 4) & 15], digits[code & 15]} + "h";
 }
 
-uint8_t Line(int code, int line) { return ScreenFont[code * Lines + line]; }
+uint8_t Line(int code, int line) { return ScreenFontLines()[code * Lines + line]; }
 
 bool PixelSet(int code, int column, int line) { return (Line(code, line) & (0x80 >> column)) != 0; }
 

@@ -46,7 +46,8 @@ TEST_F(FontTest, LoadPutsEveryGlyphIntoBlockZero)
     EXPECT_EQ(pc.FontBlocks[0], FontContent::User);
     EXPECT_EQ(pc.FontBlocks[1], FontContent::Unset);
     EXPECT_EQ(pc.CharHeight, 16);
-    EXPECT_EQ(LoadedFont(), std::vector<uint8_t>(ScreenFont, ScreenFont + 4096));
+    EXPECT_EQ(LoadedFont(), ScreenFontLines());
+    EXPECT_EQ(HeapUsed(), 0) << "the unpacked table is given back";
 }
 
 TEST_F(FontTest, RestoreReloadsBlocksZeroAndOne)
@@ -57,7 +58,7 @@ TEST_F(FontTest, RestoreReloadsBlocksZeroAndOne)
     r.BH = 16;
     r.BL = 1;
     r.CX = 256;
-    FarPtr table = FarPointerOf(ScreenFont);
+    FarPtr table = FarPointerOfBytes(ScreenFontLines().data(), 4096);
     r.ES = table.Seg;
     r.BP = table.Ofs;
     Intr(0x10, r);
@@ -98,7 +99,7 @@ TEST_F(FontTest, AnEgaGetsA14LineFontAndItsOwnBack)
     EXPECT_EQ(pc.FontBlocks[0], FontContent::User);
     for (int code = 0; code < 256; ++code)
         for (int line = 0; line < 32; ++line)
-            ASSERT_EQ(pc.FontGlyphs[0][code * 32 + line], line < 14 ? ScreenFont[code * 16 + line + 1] : 0)
+            ASSERT_EQ(pc.FontGlyphs[0][code * 32 + line], line < 14 ? ScreenFontLines()[code * 16 + line + 1] : 0)
                 << "glyph " << code << " line " << line;
     EXPECT_EQ(HeapUsed(), 0) << "the 14-line table is given back";
     pc.Events.clear();
@@ -140,7 +141,7 @@ TEST_F(FontTest, TheEmulatedRowsFollowTheCharacterHeight)
             r.AX = step.AX;
             r.BH = step.Lines;
             r.CX = 256;
-            FarPtr table = FarPointerOf(ScreenFont);
+            FarPtr table = FarPointerOfBytes(ScreenFontLines().data(), 4096);
             r.ES = table.Seg;
             r.BP = table.Ofs;
             pc.Interrupt(0x10, r);

@@ -1,4 +1,5 @@
 #include "pc_test.h"
+#include "screen/font.h"
 #include <cstdio>
 #include "keyboard/keyboard.h"
 #include "launcher/launcher.h"
@@ -122,4 +123,14 @@ uint16_t Key::Char(char ch)
             if (rows[r][i] == lower)
                 return static_cast<uint16_t>(((firstScan[r] + i) << 8) | static_cast<uint8_t>(ch));
     return static_cast<uint8_t>(ch);
+}
+
+const std::vector<uint8_t>& ScreenFontLines()
+{
+    static const std::vector<uint8_t> lines = [] {
+        std::vector<uint8_t> table(4096);
+        UnpackFont(ScreenFont, table.data(), 0, 16);
+        return table;
+    }();
+    return lines;
 }

@@ -33,6 +33,9 @@ protected:
     void ScriptKeys(std::vector<uint16_t> keys);
 };
 
+// The launcher's font unpacked, 16 scan lines a glyph: 4,096 bytes.
+const std::vector<uint8_t>& ScreenFontLines();
+
 // A view of test bytes as a text; the string must outlive it.
 TextRef RefOf(const std::string& bytes);
 

@@ -1,5 +1,6 @@
 // fontgen: turns the hand-drawn glyph file (src/screen/font_glyphs.txt) into the
-// C++ byte table ScreenFont that the launcher loads into the character generator.
+// C++ byte table ScreenFont, the packed glyphs that the launcher unpacks into
+// the character generator.
 //
 //   fontgen <font_glyphs.txt> <out.cpp>
 //
@@ -141,21 +142,41 @@ std::optional<ParseError> ParseGlyphs(std::istream& in, FontTable& font)
     return std::nullopt;
 }
 
+// The table as the program keeps it: for each glyph in code order a byte with
+// its first inked scan line in the high nibble and its last in the low one,
+// then those lines; a blank glyph is the byte F0h alone. Most glyphs leave
+// their top and bottom lines blank, so this takes about 2,500 bytes of the
+// program's image instead of 4,096.
 std::string GenerateSource(const FontTable& font)
 {
     std::ostringstream out;
-    out << "// Generated from font_glyphs.txt by fontgen; edit the glyph file, not this.\n"
-        << "#include \"screen/font.h\"\n"
-        << "const uint8_t ScreenFont[4096] = {\n";
+    std::ostringstream body;
+    int bytes = 0;
     for (int code = 0; code < GlyphCount; ++code) {
+        const uint8_t* lines = &font[code * GlyphRows];
+        int first = 0, last = GlyphRows - 1;
+        while (first < GlyphRows && lines[first] == 0)
+            ++first;
+        while (last >= first && lines[last] == 0)
+            --last;
         // Only the code goes into the comment: a description such as '\' could
         // otherwise continue the comment onto the next line.
-        out << "    /* " << Hex2(code) << " */";
-        for (int row = 0; row < GlyphRows; ++row)
-            out << " 0x" << Hex2(font[code * GlyphRows + row]) << ",";
-        out << "\n";
+        body << "    /* " << Hex2(code) << " */";
+        if (first > last) {
+            body << " 0xF0,\n";
+            ++bytes;
+            continue;
+        }
+        body << " 0x" << Hex2(first << 4 | last) << ",";
+        for (int row = first; row <= last; ++row)
+            body << " 0x" << Hex2(lines[row]) << ",";
+        body << "\n";
+        bytes += 1 + last - first + 1;
     }
-    out << "};\n";
+    out << "// Generated from font_glyphs.txt by fontgen; edit the glyph file, not this.\n"
+        << "#include \"screen/font.h\"\n"
+        << "const uint8_t ScreenFont[" << bytes << "] = {\n"
+        << body.str() << "};\n";
     return out.str();
 }
 

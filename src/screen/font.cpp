@@ -3,29 +3,36 @@
 #include "system/heap.h"
 #include "system/pc.h"
 
-// An EGA shows 350 scan lines, so 16-line glyphs would leave 21 rows and hide
-// the bottom four. It gets every glyph less its scan lines 0 and 15, which
-// hold only strokes that lines 1 and 14 carry on to the cell's edge: 25 rows
-// of 14 lines, frames that still join, letters that keep their shape. The
-// 14-line table is built in a heap block for the one call and freed at once;
-// the heap is empty when the font is loaded at start-up.
-static const uint16_t EgaFontBytes = 256 * 14;
-
-void LoadScreenFont(const uint8_t (&font)[4096])
+void UnpackFont(const uint8_t* font, uint8_t* table, uint8_t firstLine, uint8_t lines)
 {
-    const uint8_t* glyphs = font;
-    uint8_t lines = 16;
-    uint8_t* egaFont = nullptr;
-    if (IsEga()) {
-        egaFont = static_cast<uint8_t*>(HeapAlloc(EgaFontBytes));
-        uint8_t* to = egaFont;
-        for (uint16_t at = 0; at < 4096; ++at)
-            if ((at & 15) != 0 && (at & 15) != 15)
-                *to++ = font[at];
-        glyphs = egaFont;
-        lines = 14;
+    for (uint16_t code = 0; code < 256; ++code) {
+        uint8_t first = static_cast<uint8_t>(*font >> 4);
+        uint8_t last = static_cast<uint8_t>(*font++ & 15);
+        for (uint8_t line = firstLine; line < firstLine + lines; ++line)
+            *table++ = line >= first && line <= last ? font[line - first] : 0;
+        if (first <= last)
+            font += last - first + 1;
     }
-    FarPtr table = FarPointerOfBytes(glyphs, static_cast<uint16_t>(lines * 256));
+}
+
+// The glyphs are unpacked into a heap block for the one BIOS call and the
+// block is freed at once; the heap is empty when the font is loaded at
+// start-up. An EGA shows 350 scan lines, so 16-line glyphs would leave 21 rows
+// and hide the bottom four. It gets every glyph less its scan lines 0 and 15,
+// which hold only strokes that lines 1 and 14 carry on to the cell's edge: 25
+// rows of 14 lines, frames that still join, letters that keep their shape.
+void LoadScreenFont(const uint8_t* font)
+{
+    uint8_t lines = 16;
+    uint8_t firstLine = 0;
+    if (IsEga()) {
+        lines = 14;
+        firstLine = 1;
+    }
+    uint16_t bytes = static_cast<uint16_t>(lines * 256);
+    uint8_t* glyphs = static_cast<uint8_t*>(HeapAlloc(bytes));
+    UnpackFont(font, glyphs, firstLine, lines);
+    FarPtr table = FarPointerOfBytes(glyphs, bytes);
     Registers r{};
     r.AX = 0x1110;  // load a user character set and set the character height from it
     r.BH = lines;   // bytes per glyph
@@ -35,7 +42,7 @@ void LoadScreenFont(const uint8_t (&font)[4096])
     r.ES = table.Seg;
     r.BP = table.Ofs;
     Intr(0x10, r);
-    HeapFree(egaFont, EgaFontBytes);
+    HeapFree(glyphs, bytes);
 }
 
 void RestoreRomFont()

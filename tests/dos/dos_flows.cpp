@@ -1,0 +1,262 @@
+#include "dos_flows.h"
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <gtest/gtest.h>
+#include "pc_test.h"
+
+std::string DosBuildFolder;
+
+namespace {
+
+const uint16_t S = ScreenMark;
+const uint16_t F = FontMark;
+using Keys = std::vector<uint16_t>;
+
+Keys operator+(Keys a, const Keys& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Keys Downs(int n)
+{
+    return Keys(n, Key::Down);
+}
+
+Keys Typed(const std::string& digits)
+{
+    Keys keys;
+    for (char d : digits)
+        keys.push_back(Key::Char(d));
+    return keys;
+}
+
+const Keys Enter = {Key::Enter};
+const Keys Esc = {Key::Esc};
+const Keys Space = {Key::Space};
+
+const std::vector<std::string> AllGames = {"PRINCE.EXE", "WC.EXE",     "SO.EXE",   "WC2.EXE", "KEEN4.EXE",
+                                           "KEEN5.EXE",  "KEEN6.EXE",  "WOLF6E.EXE", "WOLF.EXE", "DR.COM",
+                                           "DR.EXE",     "DOOM.EXE",   "DOOM2.EXE"};
+
+struct Suite {
+    std::vector<DosRunSpec> Specs;
+    std::vector<DosRunOutcome> Outcomes;
+    std::vector<FlowRun> Runs;  // by flow case, in FlowCases order
+    std::vector<FlowCase> Cases;
+};
+std::unique_ptr<Suite> TheSuite;
+
+DosRunSpec SpecOf(const FlowCase& c)
+{
+    const Flow& flow = Flows()[c.FlowIndex];
+    DosRunSpec spec;
+    spec.Machine = Adapters()[c.AdapterIndex].Machine;
+    spec.Program = "KALDRO.COM";
+    spec.Script = flow.Script;
+    spec.StartMode = flow.StartMode;
+    for (const std::string& game : AllGames)
+        if (std::find(flow.Missing.begin(), flow.Missing.end(), game) == flow.Missing.end())
+            spec.Games.push_back(game);
+    return spec;
+}
+
+// The runs the selected tests look at: a flow test its own case; an adapter
+// test the Spear Of Destiny and Prince Of Persia flows and the stand-in alone.
+bool Selected(const std::string& suffix)
+{
+    const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+    for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+        const ::testing::TestSuite& suite = *unit.GetTestSuite(s);
+        for (int t = 0; t < suite.total_test_count(); ++t) {
+            const ::testing::TestInfo& test = *suite.GetTestInfo(t);
+            std::string name = test.name();
+            if (test.should_run() && name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+                name[name.size() - suffix.size() - 1] == '/')
+                return true;
+        }
+    }
+    return false;
+}
+
+bool Needed(const FlowCase& c)
+{
+    const std::string& flow = Flows()[c.FlowIndex].Name;
+    return Selected(CaseName(c)) ||
+           ((flow == "SpearLevel21" || flow == "Prince") && Selected(Adapters()[c.AdapterIndex].Name));
+}
+
+Suite& TheRuns()
+{
+    if (TheSuite)
+        return *TheSuite;
+    TheSuite = std::make_unique<Suite>();
+    Suite& suite = *TheSuite;
+    suite.Cases = FlowCases();
+    std::vector<size_t> wanted;  // the specs to run, by index
+    for (const FlowCase& c : suite.Cases) {
+        if (Needed(c))
+            wanted.push_back(suite.Specs.size());
+        suite.Specs.push_back(SpecOf(c));
+    }
+    for (const DosAdapter& adapter : Adapters()) {
+        if (Selected(adapter.Name))
+            wanted.push_back(suite.Specs.size());
+        suite.Specs.push_back(DosRunSpec{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}});
+    }
+    std::vector<DosRunSpec> specs;
+    for (size_t i : wanted)
+        specs.push_back(suite.Specs[i]);
+    std::vector<DosRunOutcome> outcomes = RunInDosBox(specs, DosBuildFolder);
+    suite.Outcomes.assign(suite.Specs.size(), DosRunOutcome{});
+    for (DosRunOutcome& outcome : suite.Outcomes)
+        outcome.Error = "not run: no selected test needs it";
+    for (size_t k = 0; k < wanted.size(); ++k)
+        suite.Outcomes[wanted[k]] = outcomes[k];
+    for (size_t i = 0; i < suite.Cases.size(); ++i) {
+        FlowRun run{suite.Outcomes[i], {}};
+        if (run.Dos.Error.empty())
+            run.Emulated = RunOnEmulatedPc(Adapters()[suite.Cases[i].AdapterIndex].Emulated, suite.Specs[i], run.Dos);
+        suite.Runs.push_back(run);
+    }
+    return suite;
+}
+
+}  // namespace
+
+const std::vector<DosAdapter>& Adapters()
+{
+    static const std::vector<DosAdapter> adapters = {
+        {"Vga", "vgaonly", Adapter::Vga},
+        {"Ega", "ega", Adapter::Ega},
+        {"Cga", "cga", Adapter::Cga},
+        {"Hercules", "hercules", Adapter::Mda},
+    };
+    return adapters;
+}
+
+// S marks the screen to save, F the font; the marks sit where the launcher
+// waits for the key after them.
+const std::vector<Flow>& Flows()
+{
+    static const std::vector<Flow> flows = {
+        {"Quit", Keys{F, S} + Downs(7) + Keys{S} + Enter, {}, Ending::Farewell, "", ""},
+        {"Esc", Keys{S} + Esc, {}, Ending::Farewell, "", ""},
+        {"Prince", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN"},
+        {"WingCommander1", Downs(1) + Enter + Keys{S} + Enter, {}, Ending::Game, "WC.EXE", "Pelmor -k"},
+        {"Keen5Level7", Downs(2) + Enter + Keys{S} + Downs(1) + Enter + Keys{S} + Typed("7") + Keys{S} + Enter, {},
+         Ending::Game, "KEEN5.EXE", " /TEDLEVEL 7"},
+        {"WolfensteinEpisode6Level10",
+         Downs(3) + Enter + Keys{S} + Downs(5) + Enter + Keys{S} + Typed("10") + Keys{S} + Enter, {}, Ending::Game,
+         "WOLF6E.EXE", " /TEDLEVEL 59"},
+        {"SpearLevel21", Keys{S} + Downs(4) + Enter + Keys{S} + Typed("21") + Enter, {}, Ending::Game, "WOLF.EXE",
+         " /TEDLEVEL 20"},
+        {"DownRiderLevel1", Downs(5) + Enter + Typed("1") + Keys{S} + Enter, {}, Ending::Game, "DR.EXE", " 0"},
+        {"Doom1Episode3Level9",
+         Downs(6) + Enter + Keys{S} + Enter + Keys{S} + Downs(2) + Enter + Typed("9") + Enter + Keys{S} + Space, {},
+         Ending::Game, "DOOM.EXE", " -DEVPARM -WARP 3 9"},
+        {"Doom2Level32", Downs(6) + Enter + Downs(1) + Enter + Typed("32") + Enter + Keys{S} + Esc, {}, Ending::Game,
+         "DOOM2.EXE", " -DEVPARM -WARP 32"},
+        // The message box, then the submenu again with Wing Commander 2
+        // current, then the main menu with Wing Commander current.
+        {"MissingWingCommander2", Downs(1) + Enter + Downs(2) + Enter + Keys{S} + Enter + Keys{S} + Esc + Keys{S} + Esc,
+         {"WC2.EXE"}, Ending::Farewell, "", ""},
+        // DR.COM passes the test, DR.EXE is not there to run.
+        {"RefusedDownRider", Downs(5) + Enter + Typed("1") + Enter, {"DR.EXE"}, Ending::Refused, "DR.EXE", ""},
+        // Started in the 40-column mode 1, the launcher switches to mode 3.
+        {"StartedIn40Columns", Keys{S} + Esc, {}, Ending::Farewell, "", "", 1},
+    };
+    return flows;
+}
+
+int FlowIndexOf(const std::string& name)
+{
+    for (size_t i = 0; i < Flows().size(); ++i)
+        if (Flows()[i].Name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::vector<FlowCase> FlowCases()
+{
+    std::vector<FlowCase> cases;
+    for (size_t a = 0; a < Adapters().size(); ++a)
+        for (size_t f = 0; f < Flows().size(); ++f) {
+            bool colourMode = Flows()[f].StartMode >= 0 && Flows()[f].StartMode != 7;
+            if (colourMode && Adapters()[a].Emulated == Adapter::Mda)
+                continue;  // a monochrome adapter has no colour mode to start in
+            cases.push_back(FlowCase{static_cast<int>(a), static_cast<int>(f)});
+        }
+    return cases;
+}
+
+std::string CaseName(const FlowCase& c)
+{
+    return Adapters()[c.AdapterIndex].Name + "_" + Flows()[c.FlowIndex].Name;
+}
+
+const FlowRun& FlowRunOf(const FlowCase& c)
+{
+    Suite& suite = TheRuns();
+    for (size_t i = 0; i < suite.Cases.size(); ++i)
+        if (suite.Cases[i].AdapterIndex == c.AdapterIndex && suite.Cases[i].FlowIndex == c.FlowIndex)
+            return suite.Runs[i];
+    static FlowRun none;
+    none.Dos.Error = "no such case";
+    return none;
+}
+
+const DosRunOutcome& AloneRunOf(int adapterIndex)
+{
+    Suite& suite = TheRuns();
+    return suite.Outcomes[suite.Cases.size() + adapterIndex];
+}
+
+void PrintFigures()
+{
+    if (!TheSuite)
+        return;
+    Suite& suite = *TheSuite;
+    uint32_t stack = 0, heap = 0, arena = 0;
+    std::string stackAt, heapAt;
+    for (size_t i = 0; i < suite.Cases.size(); ++i) {
+        const DosRunOutcome& dos = suite.Runs[i].Dos;
+        if (!dos.Result.count("stack_used"))
+            continue;
+        if (dos.Number("stack_used") > stack) {
+            stack = dos.Number("stack_used");
+            stackAt = CaseName(suite.Cases[i]);
+        }
+        if (dos.Number("heap_high_water") > heap) {
+            heap = dos.Number("heap_high_water");
+            heapAt = CaseName(suite.Cases[i]);
+        }
+        arena = dos.Number("heap_arena");
+    }
+    size_t flows = 0;
+    for (const FlowRun& run : suite.Runs)
+        flows += run.Dos.Result.count("stack_used");
+    std::printf("DOS figures over %zu flows:\n", flows);
+    std::printf("figure stack_high_water %u %s\n", stack, stackAt.c_str());
+    std::printf("figure heap_high_water %u %s\n", heap, heapAt.c_str());
+    std::printf("figure heap_arena %u\n", arena);
+    for (size_t a = 0; a < Adapters().size(); ++a) {
+        const DosRunOutcome& alone = AloneRunOf(static_cast<int>(a));
+        const DosRunOutcome& under =
+            FlowRunOf(FlowCase{static_cast<int>(a), FlowIndexOf("Prince")}).Dos;
+        if (alone.Game.empty() || under.Game.empty())
+            continue;
+        uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
+        std::printf("figure resident_%s %u free_alone=%u free_under=%u\n", Adapters()[a].Machine.c_str(), resident,
+                    alone.GameNumber("free_paragraphs") * 16, under.GameNumber("free_paragraphs") * 16);
+    }
+}
+
+void RemoveRuns()
+{
+    if (TheSuite)
+        RemoveRunFolders(TheSuite->Outcomes);
+}

@@ -1,0 +1,50 @@
+// The DOS test flows: the four DOSBox adapters, the ways through the launcher
+// with their keys and marks, and the runs of the whole suite, made once.
+#pragma once
+#include <string>
+#include <vector>
+#include "dosbox_run.h"
+#include "emulated_run.h"
+
+struct DosAdapter {
+    std::string Name;     // as in a test's name
+    std::string Machine;  // DOSBox's machine
+    Adapter Emulated;
+};
+const std::vector<DosAdapter>& Adapters();
+
+enum class Ending { Farewell, Game, Refused };
+
+struct Flow {
+    std::string Name;
+    std::vector<uint16_t> Script;      // keys and marks
+    std::vector<std::string> Missing;  // executables left out of the games folder
+    Ending Ends;
+    std::string Runs;   // the executable run (or refused)
+    std::string Tail;   // its command tail
+    int StartMode = -1;  // a video mode set before the launcher starts
+};
+const std::vector<Flow>& Flows();
+int FlowIndexOf(const std::string& name);
+
+struct FlowCase {
+    int AdapterIndex;
+    int FlowIndex;
+};
+std::vector<FlowCase> FlowCases();
+std::string CaseName(const FlowCase& c);
+
+struct FlowRun {
+    DosRunOutcome Dos;
+    EmulatedOutcome Emulated;
+};
+// The first call makes every run of the suite.
+const FlowRun& FlowRunOf(const FlowCase& c);
+const DosRunOutcome& AloneRunOf(int adapterIndex);  // the stand-in run without the launcher
+
+// Where the dos build is; set by main.
+extern std::string DosBuildFolder;
+
+// The suite's figures, printed after the tests when the runs were made.
+void PrintFigures();
+void RemoveRuns();

@@ -1,0 +1,267 @@
+// KALDRO.COM in DOSBox on four adapters: every kind of way through the
+// launcher, each compared cell for cell with the same keys on the emulated PC,
+// with the machine it gives back, the game's command tail and the memory it
+// keeps. All DOSBox runs of the suite are made once, several at a time, the
+// first time a test asks for them.
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <vector>
+#include "dos_flows.h"
+#include "pc_test.h"
+
+namespace {
+
+// The rows of a screen that differ, as characters and attributes.
+std::string Differences(const std::vector<uint8_t>& dos, const std::vector<uint8_t>& emulated)
+{
+    std::string out;
+    int shown = 0;
+    for (int row = 0; row < 25 && shown < 6; ++row) {
+        std::string dosChars, emuChars, dosAttrs, emuAttrs;
+        bool differs = false;
+        for (int column = 0; column < 80; ++column) {
+            size_t at = (row * 80 + column) * 2;
+            differs |= dos[at] != emulated[at] || dos[at + 1] != emulated[at + 1];
+            dosChars.push_back(static_cast<char>(dos[at]));
+            emuChars.push_back(static_cast<char>(emulated[at]));
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X ", dos[at + 1]);
+            dosAttrs += hex;
+            std::snprintf(hex, sizeof hex, "%02X ", emulated[at + 1]);
+            emuAttrs += hex;
+        }
+        if (!differs)
+            continue;
+        ++shown;
+        out += "row " + std::to_string(row + 1) + "\n  DOSBox   |" + ToUtf8(dosChars) + "|\n  emulated |" +
+               ToUtf8(emuChars) + "|\n  DOSBox   " + dosAttrs + "\n  emulated " + emuAttrs + "\n";
+    }
+    return out;
+}
+
+void ExpectSameScreen(const SavedScreen& dos, const SavedScreen& emulated, const std::string& what)
+{
+    SCOPED_TRACE(what);
+    ASSERT_EQ(dos.Cells.size(), ScreenBytes) << "DOSBox saved no screen";
+    EXPECT_TRUE(dos.Cells == emulated.Cells) << Differences(dos.Cells, emulated.Cells);
+    EXPECT_EQ(dos.State.Mode, emulated.State.Mode);
+    EXPECT_EQ(dos.State.CursorColumn, emulated.State.CursorColumn);
+    EXPECT_EQ(dos.State.CursorRow, emulated.State.CursorRow);
+    EXPECT_EQ(dos.State.CursorStart, emulated.State.CursorStart);
+    EXPECT_EQ(dos.State.CursorEnd, emulated.State.CursorEnd);
+}
+
+std::string RowOf(const std::vector<uint8_t>& cells, int row)  // 1-based
+{
+    std::string chars;
+    for (int column = 0; column < 80; ++column)
+        chars.push_back(static_cast<char>(cells[((row - 1) * 80 + column) * 2]));
+    return chars;
+}
+
+uint8_t AttrOf(const std::vector<uint8_t>& cells, int column, int row)
+{
+    return cells[((row - 1) * 80 + column - 1) * 2 + 1];
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char b : bytes) {
+        char hex[3];
+        std::snprintf(hex, sizeof hex, "%02X", b);
+        out += hex;
+    }
+    return out;
+}
+
+bool Monochrome(const DosAdapter& adapter)
+{
+    return adapter.Emulated == Adapter::Mda;
+}
+
+bool HasCharacterGenerator(const DosAdapter& adapter)
+{
+    return adapter.Emulated == Adapter::Vga || adapter.Emulated == Adapter::Ega;
+}
+
+}  // namespace
+
+class DosFlowTest : public ::testing::TestWithParam<FlowCase> {
+protected:
+    void SetUp() override
+    {
+        const FlowRun& run = FlowRunOf(GetParam());
+        if (!run.Dos.Error.empty())
+            FAIL() << run.Dos.Error << " (in " << run.Dos.Folder << ")";
+    }
+    const DosAdapter& TheAdapter() const { return Adapters()[GetParam().AdapterIndex]; }
+    const Flow& TheFlow() const { return Flows()[GetParam().FlowIndex]; }
+    const DosRunOutcome& Dos() const { return FlowRunOf(GetParam()).Dos; }
+    const EmulatedOutcome& Emulated() const { return FlowRunOf(GetParam()).Emulated; }
+};
+
+// Every mark and the screen after the launcher ended, as the emulated PC shows
+// them: cells, mode, cursor; and the character generator's glyphs.
+TEST_P(DosFlowTest, ScreensAreTheEmulatedPcs)
+{
+    ASSERT_EQ(Dos().Screens.size(), Emulated().Screens.size()) << "marks reached";
+    for (const auto& [mark, screen] : Emulated().Screens)
+        ExpectSameScreen(Dos().Screens.at(mark), screen, "mark " + std::to_string(mark));
+    for (const auto& [mark, glyphs] : Emulated().Fonts) {
+        SCOPED_TRACE("font at mark " + std::to_string(mark));
+        ASSERT_EQ(Dos().Fonts.count(mark), 1u) << "DOSBox saved no font";
+        const std::vector<uint8_t>& dos = Dos().Fonts.at(mark);
+        int height = Emulated().FontHeights.at(mark);
+        for (int glyph = 0; glyph < 256; ++glyph)
+            for (int line = 0; line < height; ++line)
+                ASSERT_EQ(dos[glyph * 32 + line], glyphs[glyph * 32 + line]) << "glyph " << glyph << " line " << line;
+    }
+    if (!HasCharacterGenerator(TheAdapter())) {
+        EXPECT_TRUE(Dos().Fonts.empty()) << "a font read without a character generator";
+    }
+    ExpectSameScreen(Dos().Final, Emulated().Final, "after the launcher ended");
+}
+
+// The launcher ends by itself with exit code 0 in text mode with 25 rows, the
+// screen above the cursor it started at given back, and the four vectors its
+// run-time took over as they were before it started.
+TEST_P(DosFlowTest, EndsWithTheMachineGivenBack)
+{
+    EXPECT_EQ(Dos().Number("exec_error"), 0u) << "KTEST could not run KALDRO.COM";
+    EXPECT_EQ(Dos().Number("out_of_keys"), 0u) << "still waiting for a key after the script";
+    EXPECT_EQ(Dos().Number("keys_left"), 0u);
+    EXPECT_EQ(Dos().Number("exit"), 0x0000u) << "termination type (high byte) and exit code";
+    for (const char* vector : {"00", "1B", "23", "24"}) {
+        std::string name = std::string("vector_") + vector;
+        EXPECT_EQ(Dos().Result.at(name + "_after"), Dos().Result.at(name + "_before")) << "vector " << vector << "h";
+    }
+    uint8_t textMode = Monochrome(TheAdapter()) ? 7 : 3;
+    for (const auto& [mark, screen] : Dos().Screens) {
+        EXPECT_EQ(screen.State.Mode, textMode) << "mark " << mark;
+        EXPECT_EQ(screen.State.Rows, 24) << "mark " << mark << ": rows less one (40:84h)";
+    }
+    const SavedScreen& start = Dos().Start;
+    const SavedScreen& final = Dos().Final;
+    ASSERT_EQ(final.Cells.size(), ScreenBytes);
+    int startRow = start.State.CursorRow + 1;
+    for (int row = 1; row < startRow; ++row)
+        EXPECT_EQ(RowOf(final.Cells, row), RowOf(start.Cells, row)) << "row " << row;
+    EXPECT_EQ(final.State.Rows, 24) << "rows after the launcher";
+    switch (TheFlow().Ends) {
+    case Ending::Farewell: {
+        std::string line = RowOf(final.Cells, startRow + 1);
+        EXPECT_EQ(line.find("Thank you for using KALDRO by The Zorvathel"), 19u) << line;
+        EXPECT_EQ(AttrOf(final.Cells, 20, startRow + 1), 0x0E);
+        EXPECT_EQ(final.State.CursorRow + 1, startRow + 2);
+        break;
+    }
+    case Ending::Refused: {
+        std::string line = " Error executing " + TheFlow().Runs;
+        EXPECT_EQ(RowOf(final.Cells, startRow).substr(0, line.size()), line);
+        EXPECT_EQ(AttrOf(final.Cells, 2, startRow), 0x07);
+        EXPECT_EQ(final.State.CursorRow + 1, startRow + 1);
+        break;
+    }
+    case Ending::Game:
+        EXPECT_TRUE(final.Cells == start.Cells) << "the screen as the launcher found it\n"
+                                                << Differences(final.Cells, start.Cells);
+        break;
+    }
+}
+
+// What the launcher's info block and painted stack say after the run.
+TEST_P(DosFlowTest, StackAndHeapWithinTheirLimits)
+{
+    ASSERT_EQ(Dos().Result.at("magic"), Hex("KLDR")) << "no info block at the PSP KTEST noted";
+    EXPECT_LE(Dos().Number("stack_used"), 1024u);
+    EXPECT_GT(Dos().Number("stack_used"), 0u);
+    EXPECT_LE(Dos().Number("heap_high_water"), Dos().Number("heap_arena"));
+    EXPECT_GE(Dos().Number("heap_arena"), 12816u);
+    EXPECT_LE(Dos().Number("heap_arena"), 23392u);
+}
+
+// The game as DOS started it: its name, the exact command tail and the FCBs
+// parsed from it, and the machine as the launcher found it: the normal
+// cursor, blinking on, the adapter's own font and 25 rows.
+TEST_P(DosFlowTest, GameStartsWithItsTailOnAMachineGivenBack)
+{
+    const Flow& flow = TheFlow();
+    const auto& game = Dos().Game;
+    if (flow.Ends != Ending::Game) {
+        EXPECT_TRUE(game.empty()) << "a game ran: " << game.at("name");
+        return;
+    }
+    ASSERT_FALSE(game.empty()) << "no game ran";
+    EXPECT_EQ(game.at("name"), "C:\\" + flow.Runs);
+    EXPECT_EQ(Dos().GameNumber("tail_length"), flow.Tail.size());
+    EXPECT_EQ(game.at("tail"), Hex(flow.Tail)) << flow.Tail;
+    ASSERT_EQ(Emulated().Executions.size(), 1u);
+    const ExecRequest& exec = Emulated().Executions[0];
+    std::vector<uint8_t> fcb1 = HexBytes(game.at("fcb1")), fcb2 = HexBytes(game.at("fcb2"));
+    EXPECT_EQ(std::vector<uint8_t>(fcb1.begin(), fcb1.begin() + 12), std::vector<uint8_t>(exec.Fcb1.begin(), exec.Fcb1.begin() + 12));
+    EXPECT_EQ(std::vector<uint8_t>(fcb2.begin(), fcb2.begin() + 12), std::vector<uint8_t>(exec.Fcb2.begin(), exec.Fcb2.begin() + 12));
+
+    const DosAdapter& adapter = TheAdapter();
+    EXPECT_EQ(Dos().GameNumber("mode"), Dos().Start.State.Mode);
+    EXPECT_EQ(Dos().GameNumber("cursor"), Monochrome(adapter) ? 0x0C0Du : 0x0607u) << "the normal cursor";
+    EXPECT_EQ(Dos().GameNumber("rows"), 24u) << "rows less one";
+    EXPECT_EQ(game.at("font"), HasCharacterGenerator(adapter) ? "rom" : "none");
+    // Blinking: a VGA's attribute controller can be read back, a CGA's and an
+    // MDA's mode register has its BIOS copy at 40:65h; an EGA keeps neither.
+    if (adapter.Emulated == Adapter::Vga) {
+        EXPECT_TRUE(Dos().GameNumber("attr_mode") & 0x08) << "blinking";
+    } else if (adapter.Emulated != Adapter::Ega) {
+        EXPECT_TRUE(Dos().GameNumber("mode_control") & 0x20) << "blinking";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, DosFlowTest, ::testing::ValuesIn(FlowCases()),
+                         [](const ::testing::TestParamInfo<FlowCase>& info) { return CaseName(info.param); });
+
+class DosAdapterTest : public ::testing::TestWithParam<int> {
+protected:
+    const DosAdapter& TheAdapter() const { return Adapters()[GetParam()]; }
+};
+
+// The colour scheme follows the adapter, read off the main menu and the Spear
+// Of Destiny level dialog: buttons, the current button, the window's interior
+// and hints, the title, and shadows only with an EGA or VGA.
+TEST_P(DosAdapterTest, ColourSchemeAndShadows)
+{
+    const FlowRun& run = FlowRunOf(FlowCase{GetParam(), FlowIndexOf("SpearLevel21")});
+    ASSERT_TRUE(run.Dos.Error.empty()) << run.Dos.Error;
+    ASSERT_EQ(run.Dos.Screens.size(), 2u);
+    const auto& start = run.Dos.Start.Cells;
+    const auto& menu = run.Dos.Screens.at(1).Cells;
+    const auto& dialog = run.Dos.Screens.at(2).Cells;
+    bool egaOrVga = HasCharacterGenerator(TheAdapter());
+    EXPECT_EQ(AttrOf(menu, 11, 9), egaOrVga ? 0x70 : 0x20);   // a button
+    EXPECT_EQ(AttrOf(menu, 11, 7), egaOrVga ? 0xF1 : 0x2F);   // the current button
+    EXPECT_EQ(AttrOf(menu, 40, 21), egaOrVga ? 0x9F : 0x7F);  // the interior
+    EXPECT_EQ(AttrOf(menu, 42, 7), egaOrVga ? 0x9E : 0x7E);   // the current button's hint
+    EXPECT_EQ(AttrOf(menu, 38, 7), egaOrVga ? 0x90 : 0x70);   // its shadow
+    EXPECT_EQ(AttrOf(menu, 31, 2), 0x1E);                     // the title
+    for (int row = 6; row <= 25; ++row)
+        EXPECT_EQ(AttrOf(menu, 4, row), AttrOf(start, 4, row)) << "the main menu casts no shadow, row " << row;
+    EXPECT_EQ(AttrOf(dialog, 14, 12), egaOrVga ? 0x88 : AttrOf(start, 14, 12)) << "the dialog's shadow";
+    EXPECT_EQ(run.Dos.Screens.at(1).State.Mode, Monochrome(TheAdapter()) ? 7 : 3);
+}
+
+// What the launcher keeps while a game runs: the stand-in's largest free
+// block alone, less the same under the launcher.
+TEST_P(DosAdapterTest, ResidentWhileAGameRuns)
+{
+    const DosRunOutcome& alone = AloneRunOf(GetParam());
+    const DosRunOutcome& under = FlowRunOf(FlowCase{GetParam(), FlowIndexOf("Prince")}).Dos;
+    ASSERT_TRUE(alone.Error.empty()) << alone.Error;
+    ASSERT_FALSE(alone.Game.empty()) << "the stand-in did not run alone";
+    ASSERT_FALSE(under.Game.empty()) << "the stand-in did not run under the launcher";
+    uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
+    EXPECT_LE(resident, 50656u);
+    EXPECT_GT(resident, 25000u) << "less than the program's own image";
+}
+
+INSTANTIATE_TEST_SUITE_P(Dos, DosAdapterTest, ::testing::Range(0, static_cast<int>(Adapters().size())),
+                         [](const ::testing::TestParamInfo<int>& info) { return Adapters()[info.param].Name; });

@@ -1,0 +1,246 @@
+#include "dosbox_run.h"
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A run takes about a second with cycles=max; a bad instruction hangs DOSBox
+// instead of ending it, so every run has a time-out.
+const int TimeoutSeconds = 20;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::map<std::string, std::string> ReadValues(const fs::path& path)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(ReadFile(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+SavedScreen ReadScreen(const fs::path& path)
+{
+    SavedScreen screen;
+    std::string bytes = ReadFile(path);
+    if (bytes.size() != ScreenBytes + sizeof(ScreenTrailer))
+        return screen;
+    screen.Cells.assign(bytes.begin(), bytes.begin() + ScreenBytes);
+    std::copy(bytes.begin() + ScreenBytes, bytes.end(), reinterpret_cast<char*>(&screen.State));
+    return screen;
+}
+
+std::string ScriptText(const DosRunSpec& spec)
+{
+    std::string text = spec.Program + "\r\n";
+    if (spec.StartMode >= 0) {
+        char mode[16];
+        std::snprintf(mode, sizeof mode, "M %02X\r\n", spec.StartMode);
+        text += mode;
+    }
+    for (uint16_t item : spec.Script) {
+        char word[8];
+        if (item == ScreenMark)
+            text += "S\r\n";
+        else if (item == FontMark)
+            text += "F\r\n";
+        else {
+            std::snprintf(word, sizeof word, "%04X\r\n", item);
+            text += word;
+        }
+    }
+    return text;
+}
+
+std::string Config(const DosRunSpec& spec, const fs::path& folder)
+{
+    return "[dosbox]\nmachine=" + spec.Machine + "\nmemsize=16\n"
+           "[cpu]\ncycles=max\n"
+           "[mixer]\nnosound=true\n"
+           "[speaker]\npcspeaker=false\n"
+           "[autoexec]\n"
+           "@echo off\n"
+           "mount c \"" + folder.string() + "\"\n"
+           "c:\n"
+           "cls\n"
+           "echo KALDRO DOS TEST\n"
+           "KTEST\n"
+           "exit\n";
+}
+
+// DOSBox as a child of its own, in the run's folder, with HOME there too so
+// that its own settings file is written there and not shared between runs.
+// posix_spawn, since other threads start DOSBoxes at the same time.
+int RunDosBox(const fs::path& folder)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "SDL_", 4) != 0)
+            env.push_back(*e);
+    env.push_back("HOME=" + folder.string());
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string seconds = std::to_string(TimeoutSeconds);
+    std::string conf = (folder / "dosbox.conf").string();
+    const char* argv[] = {"timeout", seconds.c_str(), "dosbox", "-conf", conf.c_str(), "-noconsole", "-exit", nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 1, "dosbox.log", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid;
+    int failed = posix_spawnp(&pid, "timeout", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
+{
+    DosRunOutcome outcome;
+    char pattern[] = "/tmp/kaldro-dos-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        outcome.Error = "no temporary folder";
+        return outcome;
+    }
+    fs::path folder = pattern;
+    outcome.Folder = folder.string();
+    fs::path build = dosBuild;
+    fs::copy_file(build / "KALDRO.COM", folder / "KALDRO.COM");
+    fs::copy_file(build / "KTEST.COM", folder / "KTEST.COM");
+    for (const std::string& game : spec.Games)
+        fs::copy_file(build / "GAME.COM", folder / game);
+    std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(spec);
+    std::ofstream(folder / "dosbox.conf") << Config(spec, folder);
+
+    int code = RunDosBox(folder);
+    if (code == 124) {
+        outcome.Error = "DOSBox did not end within " + std::to_string(TimeoutSeconds) + " s (a hang?)";
+        return outcome;
+    }
+    if (!fs::exists(folder / "RESULT.TXT")) {
+        outcome.Error = "no RESULT.TXT (DOSBox exit code " + std::to_string(code) + ")";
+        return outcome;
+    }
+    outcome.Result = ReadValues(folder / "RESULT.TXT");
+    if (outcome.Result.count("error"))
+        outcome.Error = "KTEST: " + outcome.Result["error"];
+    if (fs::exists(folder / "GAME.TXT"))
+        outcome.Game = ReadValues(folder / "GAME.TXT");
+    outcome.Start = ReadScreen(folder / "SCRN00.BIN");
+    outcome.Final = ReadScreen(folder / "FINAL.BIN");
+    outcome.Last = ReadScreen(folder / "LAST.BIN");
+    int mark = 0;
+    for (uint16_t item : spec.Script) {
+        if (item == ScreenMark || item == FontMark)
+            ++mark;
+        char name[32];
+        if (item == ScreenMark) {
+            std::snprintf(name, sizeof name, "SCRN%02d.BIN", mark);
+            if (fs::exists(folder / name))
+                outcome.Screens[mark] = ReadScreen(folder / name);
+        } else if (item == FontMark) {
+            std::snprintf(name, sizeof name, "FONT%02d.BIN", mark);
+            if (fs::exists(folder / name)) {
+                std::string bytes = ReadFile(folder / name);
+                outcome.Fonts[mark].assign(bytes.begin(), bytes.end());
+            }
+        }
+    }
+    return outcome;
+}
+
+uint32_t HexOf(const std::map<std::string, std::string>& values, const std::string& key)
+{
+    auto it = values.find(key);
+    return it == values.end() ? 0xFFFFFFFF : static_cast<uint32_t>(std::stoul(it->second, nullptr, 16));
+}
+
+}  // namespace
+
+uint32_t DosRunOutcome::Number(const std::string& key) const
+{
+    return HexOf(Result, key);
+}
+
+uint32_t DosRunOutcome::GameNumber(const std::string& key) const
+{
+    return HexOf(Game, key);
+}
+
+std::string DosBoxMissing(const std::string& dosBuild)
+{
+    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
+        return "dosbox is not installed (apt-get install dosbox)";
+    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM"})
+        if (!fs::exists(fs::path(dosBuild) / name))
+            return dosBuild + "/" + name + " is missing (cmake --preset dos && cmake --build --preset dos)";
+    return "";
+}
+
+std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunSpec>& specs, const std::string& dosBuild)
+{
+    std::vector<DosRunOutcome> outcomes(specs.size());
+    std::atomic<size_t> next{0};
+    unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> threads;
+    for (unsigned i = 0; i < workers && i < specs.size(); ++i)
+        threads.emplace_back([&] {
+            for (size_t k = next++; k < specs.size(); k = next++)
+                outcomes[k] = RunOne(specs[k], dosBuild);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return outcomes;
+}
+
+void RemoveRunFolders(const std::vector<DosRunOutcome>& outcomes)
+{
+    if (std::getenv("KALDRO_KEEP_DOS_RUNS") != nullptr)
+        return;
+    for (const DosRunOutcome& outcome : outcomes)
+        if (!outcome.Folder.empty())
+            fs::remove_all(outcome.Folder);
+}
+
+std::vector<uint8_t> HexBytes(const std::string& hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}

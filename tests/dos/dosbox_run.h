@@ -1,0 +1,50 @@
+// Running the DOS test driver in DOSBox, headless, and reading back what it
+// and the stand-in game saved. Each run has a folder of its own as drive C:,
+// with KALDRO.COM, KTEST.COM and GAME.COM under the games' names.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+#include "video_state.h"
+
+// A script item besides the BIOS key words: save the screen, save the font.
+const uint16_t ScreenMark = 0xFFFF;
+const uint16_t FontMark = 0xFFFE;
+
+struct SavedScreen {
+    std::vector<uint8_t> Cells;  // 4,000 bytes, empty when the file was not written
+    ScreenTrailer State{};
+};
+
+struct DosRunSpec {
+    std::string Machine;             // DOSBox's machine: vgaonly, ega, cga, hercules
+    std::string Program;             // what KTEST runs: KALDRO.COM, or a game alone
+    std::vector<uint16_t> Script;    // keys and marks
+    int StartMode = -1;              // a video mode KTEST sets first, or -1
+    std::vector<std::string> Games;  // the names GAME.COM is copied under
+};
+
+struct DosRunOutcome {
+    std::string Folder;
+    std::string Error;  // why the run gave no result; empty when it did
+    std::map<std::string, std::string> Result;  // RESULT.TXT
+    std::map<std::string, std::string> Game;    // GAME.TXT, empty when no game ran
+    SavedScreen Start, Final, Last;             // before the EXEC, after it, when keys ran out
+    std::map<int, SavedScreen> Screens;         // by mark number, from 1
+    std::map<int, std::vector<uint8_t>> Fonts;  // plane 2, 8,192 bytes, by mark number
+
+    uint32_t Number(const std::string& key) const;  // a hexadecimal RESULT.TXT value
+    uint32_t GameNumber(const std::string& key) const;
+};
+
+// What is missing to run DOSBox tests, or an empty text.
+std::string DosBoxMissing(const std::string& dosBuild);
+
+// Runs every spec, several DOSBoxes at a time; the outcomes in spec order.
+std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunSpec>& specs, const std::string& dosBuild);
+
+// Removes the run folders, unless KALDRO_KEEP_DOS_RUNS is set.
+void RemoveRunFolders(const std::vector<DosRunOutcome>& outcomes);
+
+std::vector<uint8_t> HexBytes(const std::string& hex);

@@ -1,0 +1,103 @@
+#include "driver_asm.h"
+
+// The keyboard handler. It saves the caller's 32-bit registers and FS and GS,
+// which the caller's code may keep loaded, and none of it touches the caller's
+// stack beyond the interrupt's own frame, so the caller's stack depth is not
+// changed by the test.
+asm(R"(
+    .pushsection .text.keyboard_hook,"ax",@progbits
+    .code16
+    .globl KeyboardHook
+KeyboardHook:
+    cmpb $0, %cs:HookBusy
+    jne 9f
+    cmpb $0x00, %ah
+    je 1f
+    cmpb $0x01, %ah
+    je 1f
+    cmpb $0x10, %ah
+    je 1f
+    cmpb $0x11, %ah
+    jne 9f
+1:  movb $1, %cs:HookBusy
+    movw %ss, %cs:CallerSS
+    movl %esp, %cs:CallerESP
+    movw %ax, %cs:CallerAX
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $HookStackTop, %esp
+    movw %cs:CallerAX, %ax
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    pushfw
+    movw %cs, %ax
+    movw %ax, %ds
+    movw %ax, %es
+    cld
+    calll ServeKeyboardPoll
+    popfw
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    movw %cs:CallerSS, %ss
+    movl %cs:CallerESP, %esp
+    movb $0, %cs:HookBusy
+9:  ljmp *%cs:OldKeyboardVector
+
+    .globl ExecChild
+ExecChild:
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    movw %sp, %bp
+    movw 44(%bp), %dx           # past the 40 bytes saved and the return address
+    movw 48(%bp), %bx
+    movw %sp, %cs:ExecSP
+    movw %cs, %ax
+    movw %ax, %es
+    movw $0x4B00, %ax
+    int $0x21
+    movw %ax, %cs:ExecAX
+    setc %cs:ExecCF
+    movw %cs, %ax
+    movw %ax, %ss               # SS and SP together: no interrupt between
+    movw %cs:ExecSP, %sp
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    cld
+    movzbl %cs:ExecCF, %eax
+    shll $16, %eax
+    movw %cs:ExecAX, %ax
+    retl
+
+    .popsection
+    .pushsection .data.keyboard_hook,"aw",@progbits
+    .globl HookBusy, OldKeyboardVector
+    .balign 4
+OldKeyboardVector: .long 0
+CallerESP: .long 0
+CallerSS: .word 0
+CallerAX: .word 0
+ExecSP: .word 0
+ExecAX: .word 0
+HookBusy: .byte 0
+ExecCF: .byte 0
+
+    .popsection
+    .pushsection .bss.keyboard_hook,"aw",@nobits
+    .balign 4
+    .skip 1536
+HookStackTop:
+    .popsection
+    .code16gcc
+)");

@@ -16,4 +16,11 @@ set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
 set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -mregparm=3 -ffreestanding -fno-exceptions -fno-rtti -fno-pie -nostdinc++ \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -fno-stack-protector -mpreferred-stack-boundary=2 \
 -ffunction-sections -fdata-sections")
-set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Os")
+# -Oz, -malign-data=abi and link-time optimisation: the smallest image. Arrays
+# keep the alignment their type needs instead of 32 bytes; the whole program is
+# optimised at once at the link, so small functions of one module are inlined
+# into another and code no one calls goes. The archives need gcc-ar's index of
+# the compiler's intermediate code.
+set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -malign-data=abi -flto")
+find_program(CMAKE_AR NAMES gcc-ar REQUIRED)
+find_program(CMAKE_RANLIB NAMES gcc-ranlib REQUIRED)

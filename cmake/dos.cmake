@@ -15,20 +15,35 @@ find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 # ld links the ELF file (with OUTPUT_FORMAT(binary) in the script,
 # --gc-sections would silently do nothing); objcopy makes the .COM of it.
+# The compiler drives the link, so that it can finish the link-time
+# optimisation; no start files and no libraries of its own.
 set(CMAKE_CXX_LINK_EXECUTABLE
-    "${DOS_LD} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections --no-warn-rwx-segments --defsym=StackBytes=${KALDRO_DOS_STACK_BYTES} <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+    "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -nostdlib -nostartfiles -static -Wl,--build-id=none \
+-Wl,-m,elf_i386,-T,${DOS_LINKER_SCRIPT},--gc-sections,--no-warn-rwx-segments,--defsym=StackBytes=${KALDRO_DOS_STACK_BYTES} \
+<LINK_FLAGS> <OBJECTS> -o <TARGET> -Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group")
 
 # add_dos_program(NAME SOURCES...): NAME.COM in the build folder, with its
 # map file NAME.map; the program's entry is ProgramMain (platform/dos/startup.h).
+# add_dos_program(NAME sources... [KEEP symbols...]): KEEP names what the
+# program's assembly calls or reads, which the link-time optimiser cannot see;
+# -u keeps each one, global and with its declared calling convention.
 function(add_dos_program name)
+    cmake_parse_arguments(PARSE_ARGV 1 dos "" "" "KEEP")
+    set(ARGN ${dos_UNPARSED_ARGUMENTS})
     add_executable(${name} ${ARGN} $<TARGET_OBJECTS:kaldro_dos>)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src)
     set_target_properties(${name} PROPERTIES SUFFIX .elf LINK_DEPENDS ${DOS_LINKER_SCRIPT})
-    target_link_options(${name} PRIVATE -Map=${CMAKE_BINARY_DIR}/${name}.map)
+    target_link_options(${name} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/${name}.map)
+    # Every program's start-up code calls its ProgramMain.
+    foreach(symbol IN ITEMS _Z11ProgramMainv LISTS dos_KEEP)
+        target_link_options(${name} PRIVATE -Wl,-u,${symbol})
+    endforeach()
     add_custom_command(TARGET ${name} POST_BUILD
         COMMAND ${DOS_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${CMAKE_BINARY_DIR}/${name}.COM
         BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.COM)
 endfunction()
 
-add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp)
+# The start-up code's information block holds the address of the heap's
+# high-water mark; the divide error handler calls DivideError.
+add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp KEEP DivideError HeapHighWaterMark)
 target_link_libraries(KALDRO PRIVATE kaldro_launcher)

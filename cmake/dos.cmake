@@ -11,7 +11,6 @@ target_include_directories(kaldro_dos PUBLIC ${CMAKE_SOURCE_DIR}/src)
 
 set(KALDRO_DOS_STACK_BYTES 1024 CACHE STRING "Bytes of stack of the DOS programs")
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
-find_program(DOS_LD NAMES ld REQUIRED)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
 # ld links the ELF file (with OUTPUT_FORMAT(binary) in the script,
 # --gc-sections would silently do nothing); objcopy makes the .COM of it.

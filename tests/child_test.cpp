@@ -156,8 +156,10 @@ TEST(ChildPlan, FindsAndClassifiesPrograms)
         {"SCRIPTNX", K::Refused, DosAccessDenied, "", {}},
         {"LOCKED.EXE", K::Refused, DosAccessDenied, "", {}},
         {"UNREAD.EXE", K::Refused, DosAccessDenied, "", {}},
-        {"DATA.EXE", K::Refused, DosInvalidFormat, "", {}},
-        {"EMPTY.EXE", K::Refused, DosInvalidFormat, "", {}},
+        // Neither ELF nor "#!": DOS loads it by its signature, so an image
+        // without "MZ" runs as a .COM whatever its name says.
+        {"DATA.EXE", K::Dos, 0, "/usr/bin/dosbox", {"DATA.EXE"}},
+        {"EMPTY.EXE", K::Dos, 0, "/usr/bin/dosbox", {"EMPTY.EXE"}},
         {"PIPE", K::Refused, DosInvalidFormat, "", {}},
         // A DOS name with a space would reach DOSBox as a name and a tail.
         {"KEEN 5.EXE", K::Refused, DosInvalidFormat, "", {}},
@@ -510,7 +512,7 @@ TEST_F(ChildRun, RefusedAndFailedStartsGiveDosErrors)
         {"missing", "", Runnable, false, DosFileNotFound},
         {"folder", "/", Runnable, false, DosFileNotFound},
         {"script without execute permission", "#!/bin/sh\nexit 0\n", Plain, false, DosAccessDenied},
-        {"unknown content", "just text\n", Runnable, false, DosInvalidFormat},
+        {"DOS program (by its content) without dosbox", "just text\n", Runnable, false, DosInvalidFormat},
         {"DOS program without dosbox", "MZ....", Plain, false, DosInvalidFormat},
         {"missing interpreter", "#!/nonexistent/interpreter\n", Runnable, true, DosFileNotFound},
         {"interpreter not executable", "#!" + (Root / "not-runnable").string() + "\n", Runnable, true,

@@ -12,11 +12,6 @@
 
 namespace {
 
-bool EndsWithIgnoringCase(const std::string& s, const std::string& end)
-{
-    return s.size() >= end.size() && SameDosName(s.substr(s.size() - end.size()), end);
-}
-
 std::string Join(const std::string& folder, const std::string& name)
 {
     return folder + "/" + name;
@@ -246,12 +241,13 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     if (!facts.Readable)
         return Refuse(DosAccessDenied, name + " cannot be read");
 
+    // Linux runs what starts with an ELF header or "#!"; anything else is a
+    // DOS program, since DOS loads by signature: an "MZ" header makes an
+    // .EXE, every other file is a .COM image, whatever its name says.
     const std::string& head = facts.Head;
     if (head.compare(0, 4, "\x7F" "ELF") == 0 || head.compare(0, 2, "#!") == 0)
         return PlanNative(folder, name, tail, facts);
-    if (head.compare(0, 2, "MZ") == 0 || head.compare(0, 2, "ZM") == 0 || EndsWithIgnoringCase(name, ".COM"))
-        return PlanDos(name, tail, pathEnv, fs);
-    return Refuse(DosInvalidFormat, name + " is neither a Linux nor a DOS program");
+    return PlanDos(name, tail, pathEnv, fs);
 }
 
 ChildPlan PlanChild(const std::string& folder, const std::string& program,

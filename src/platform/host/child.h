@@ -59,9 +59,10 @@ struct ChildPlan {
 // Plans running `program` from `folder` with the command tail `tail`:
 // the name is looked for in that folder alone, exactly first and otherwise as
 // the one name that matches it without regard to case. Linux executables
-// (ELF files, "#!" scripts) run directly with the tail split at spaces; DOS
-// programs ("MZ"/"ZM" files and ".COM" names) run under the first absolute
-// "dosbox" on `pathEnv`, which mounts the current directory as C:.
+// (ELF files, "#!" scripts) run directly with the tail split at spaces; every
+// other file is a DOS program, as DOS sees it (an "MZ" header or a .COM
+// image, whatever the name), and runs under the first absolute "dosbox" on
+// `pathEnv`, which mounts the current directory as C:.
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
                     const FileSystemView& fs);

@@ -681,6 +681,99 @@ case_bad_term() {
     expect_screen_lacks " Главно меню "
 }
 
+# --- games that stay, descriptors and the DOSBox log ---------------------------
+
+# sleeping_stand_in PATH: a program that writes its pid into $WORK/game.pid
+# and then, as the same process, sleeps until it is ended.
+sleeping_stand_in() {
+    cat >"$1" <<EOF
+#!/bin/sh
+echo \$\$ > "$WORK/.game.pid" && mv "$WORK/.game.pid" "$WORK/game.pid"
+exec sleep 60
+EOF
+    chmod +x "$1"
+}
+
+# game_pid: the pid of the running sleeping stand-in, once it has started.
+game_pid() {
+    poll test -s "$WORK/game.pid" || fail "the game was not started"
+    cat "$WORK/game.pid"
+}
+
+# start_prince: from the main menu, Prince Of Persia (the shortest way to a game).
+start_prince() {
+    wait_for_main_menu
+    keys Enter
+    wait_for "Специални клавиши"
+    keys x
+}
+
+# new_round: a fresh tmux server and no record of the last kaldro, for a case
+# that starts kaldro more than once.
+new_round() {
+    t kill-server >/dev/null 2>&1
+    rm -f "$EXIT_FILE" "$WORK/game.pid"
+}
+
+# A game, native or under DOSBox, gets the standard three descriptors and
+# nothing else: neither the launcher's own terminal descriptors nor one that
+# the launcher's parent left open (7 here).
+case_game_descriptors() {
+    make_games
+    mkdir -p "$WORK/bin"
+    local kind pid fds
+    for kind in native dos; do
+        new_round
+        if [ "$kind" = native ]; then
+            sleeping_stand_in "$GAMES/PRINCE.EXE"
+        else
+            printf 'MZ\x90\x00stand-in DOS program\n' >"$GAMES/PRINCE.EXE"
+            sleeping_stand_in "$WORK/bin/dosbox"
+        fi
+        start_pane 80 25 env TERM=xterm-256color PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state" \
+            sh -c 'exec 7</dev/null; cd "$1" && "$2"; echo "EXIT=$?" > "$3"' sh "$GAMES" "$KALDRO" "$EXIT_FILE"
+        start_prince
+        pid=$(game_pid)
+        fds=$(ls /proc/"$pid"/fd | sort -n | tr '\n' ' ')
+        kill "$pid"
+        [ "$fds" = "0 1 2 " ] || fail "the $kind game has the descriptors $fds"
+        expect_exit 0
+    done
+}
+
+# What the DOSBox log's name holds already: a link planted to another file,
+# a FIFO, a file of another user's are left as they are (DOSBox's output then
+# goes nowhere); a file of the user's own is started afresh.
+case_dosbox_log_kinds() {
+    make_games
+    printf 'MZ\x90\x00stand-in DOS program\n' >"$GAMES/PRINCE.EXE"
+    mkdir -p "$WORK/bin" "$WORK/state/kaldro"
+    printf '#!/bin/sh\necho dosbox-stand-in-output\n' >"$WORK/bin/dosbox"
+    chmod +x "$WORK/bin/dosbox"
+    local log=$WORK/state/kaldro/dosbox.log victim=$WORK/victim kind
+    for kind in link fifo foreign own; do
+        new_round
+        rm -f "$log"
+        echo "precious" >"$victim"
+        case $kind in
+        link) ln -s "$victim" "$log" ;;
+        fifo) mkfifo "$log" ;;
+        foreign) echo "precious" >"$log" && chown nobody "$log" ;;
+        own) echo "an old log" >"$log" ;;
+        esac
+        start_kaldro 80 25 PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state"
+        start_prince
+        expect_exit 0
+        [ "$(cat "$victim")" = "precious" ] || fail "the $kind log: the file it links to was written"
+        case $kind in
+        link) [ -L "$log" ] || fail "the planted link was replaced" ;;
+        fifo) [ -p "$log" ] || fail "the FIFO was replaced" ;;
+        foreign) [ "$(cat "$log")" = "precious" ] || fail "another user's file was written: $(cat "$log")" ;;
+        own) [ "$(cat "$log")" = "dosbox-stand-in-output" ] || fail "the own log holds: $(cat "$log")" ;;
+        esac
+    done
+}
+
 if ! declare -F "case_$CASE" >/dev/null; then
     echo "no such case: $CASE" >&2
     exit 2

@@ -172,16 +172,34 @@ bool MakeFolders(const std::string& path)
 }
 
 // The log for DOSBox's output, started afresh for each game; /dev/null when
-// the log cannot be made. -1 only when not even /dev/null opens.
+// the log cannot be made. -1 only when not even /dev/null opens. The name is
+// opened without following a symbolic link and without truncating, and only
+// a regular file of the user's own is then emptied and used: anything else
+// found under that name (a link planted to another file, a FIFO, a device,
+// someone else's file) is left as it is.
 int OpenDosboxLog()
 {
     std::string path = DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     if (!path.empty() && MakeFolders(path.substr(0, path.rfind('/')))) {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
-        if (fd >= 0)
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+            ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
             return fd;
+        if (fd >= 0)
+            close(fd);
     }
     return open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
+}
+
+// In the child before execv: every descriptor above the standard three is
+// closed, but for `keep` (the exec report, closed by execv itself), so a
+// game gets nothing the launcher or its own parent had open.
+void CloseOtherFiles(int keep)
+{
+    if (keep > 3)
+        close_range(3, static_cast<unsigned>(keep - 1), 0);
+    close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
 }
 
 }  // namespace
@@ -312,6 +330,7 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
             dup2(logFd, STDOUT_FILENO);
             dup2(logFd, STDERR_FILENO);
         }
+        CloseOtherFiles(report[1]);
         execv(path, argv.data());
         int error = errno;
         ssize_t ignored = write(report[1], &error, sizeof error);

@@ -85,7 +85,8 @@ uint16_t DosErrorForExecErrno(int error);
 // error code when the plan was refused or the child could not be started.
 // While the child runs, SIGINT and SIGQUIT are ignored by the launcher; the
 // child starts with their default actions, the launcher's environment and its
-// terminal, except that a DOS program's DOSBox writes its output to the log.
+// terminal, except that a DOS program's DOSBox writes its output to the log;
+// it gets no open file but the standard three.
 uint16_t RunPlannedChild(const ChildPlan& plan);
 
 // The host's load-and-execute: plans the request against the current

@@ -124,7 +124,9 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
 
     // Before curses starts, so that it leaves these signals to us.
     InstallSignalHandlers();
-    FILE* tty = fdopen(dup(TtyFd), "r+");
+    // curses' own stream on the terminal, close-on-exec like TtyFd: a game
+    // gets the terminal as its standard three and no other way to it.
+    FILE* tty = fdopen(fcntl(TtyFd, F_DUPFD_CLOEXEC, 0), "r+");
     const char* term = std::getenv("TERM");
     use_tioctl(TRUE);  // the window's real size wins over LINES and COLUMNS
     SCREEN* screen = tty ? newterm(term, tty, tty) : nullptr;

@@ -144,6 +144,8 @@ DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
     fs::copy_file(build / "KTEST.COM", folder / "KTEST.COM");
     for (const std::string& game : spec.Games)
         fs::copy_file(build / "GAME.COM", folder / game);
+    for (const std::string& name : spec.Seams)
+        fs::copy_file(build / "SEAMTEST.COM", folder / name);
     std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(spec);
     std::ofstream(folder / "dosbox.conf") << Config(spec, folder);
 
@@ -161,6 +163,8 @@ DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
         outcome.Error = "KTEST: " + outcome.Result["error"];
     if (fs::exists(folder / "GAME.TXT"))
         outcome.Game = ReadValues(folder / "GAME.TXT");
+    if (fs::exists(folder / "SEAM.TXT"))
+        outcome.Seam = ReadValues(folder / "SEAM.TXT");
     outcome.Start = ReadScreen(folder / "SCRN00.BIN");
     outcome.Final = ReadScreen(folder / "FINAL.BIN");
     outcome.Last = ReadScreen(folder / "LAST.BIN");
@@ -202,11 +206,16 @@ uint32_t DosRunOutcome::GameNumber(const std::string& key) const
     return HexOf(Game, key);
 }
 
+uint32_t DosRunOutcome::SeamNumber(const std::string& key) const
+{
+    return HexOf(Seam, key);
+}
+
 std::string DosBoxMissing(const std::string& dosBuild)
 {
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
         return "dosbox is not installed (apt-get install dosbox)";
-    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM"})
+    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM", "SEAMTEST.COM"})
         if (!fs::exists(fs::path(dosBuild) / name))
             return dosBuild + "/" + name + " is missing (cmake --preset dos && cmake --build --preset dos)";
     return "";

@@ -1,6 +1,6 @@
 // Running the DOS test driver in DOSBox, headless, and reading back what it
 // and the stand-in game saved. Each run has a folder of its own as drive C:,
-// with KALDRO.COM, KTEST.COM and GAME.COM under the games' names.
+// with KALDRO.COM, KTEST.COM, and GAME.COM under the games' names.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -23,6 +23,7 @@ struct DosRunSpec {
     std::vector<uint16_t> Script;    // keys and marks
     int StartMode = -1;              // a video mode KTEST sets first, or -1
     std::vector<std::string> Games;  // the names GAME.COM is copied under
+    std::vector<std::string> Seams;  // the names SEAMTEST.COM is copied under
 };
 
 struct DosRunOutcome {
@@ -30,12 +31,14 @@ struct DosRunOutcome {
     std::string Error;  // why the run gave no result; empty when it did
     std::map<std::string, std::string> Result;  // RESULT.TXT
     std::map<std::string, std::string> Game;    // GAME.TXT, empty when no game ran
+    std::map<std::string, std::string> Seam;    // SEAM.TXT, from SEAMTEST.COM
     SavedScreen Start, Final, Last;             // before the EXEC, after it, when keys ran out
     std::map<int, SavedScreen> Screens;         // by mark number, from 1
     std::map<int, std::vector<uint8_t>> Fonts;  // plane 2, 8,192 bytes, by mark number
 
     uint32_t Number(const std::string& key) const;  // a hexadecimal RESULT.TXT value
     uint32_t GameNumber(const std::string& key) const;
+    uint32_t SeamNumber(const std::string& key) const;
 };
 
 // What is missing to run DOSBox tests, or an empty text.

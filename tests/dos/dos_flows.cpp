@@ -105,7 +105,7 @@ Suite& TheRuns()
     for (const DosAdapter& adapter : Adapters()) {
         if (Selected(adapter.Name))
             wanted.push_back(suite.Specs.size());
-        suite.Specs.push_back(DosRunSpec{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}});
+        suite.Specs.push_back(DosRunSpec{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}});
     }
     std::vector<DosRunSpec> specs;
     for (size_t i : wanted)

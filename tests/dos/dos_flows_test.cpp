@@ -180,6 +180,11 @@ TEST_P(DosFlowTest, StackAndHeapWithinTheirLimits)
     EXPECT_LE(Dos().Number("heap_high_water"), Dos().Number("heap_arena"));
     EXPECT_GE(Dos().Number("heap_arena"), 12816u);
     EXPECT_LE(Dos().Number("heap_arena"), 23392u);
+    // The figures of each flow, in the test's output and its XML report.
+    std::printf("stack high-water mark %u bytes, heap high-water mark %u of %u bytes\n",
+                Dos().Number("stack_used"), Dos().Number("heap_high_water"), Dos().Number("heap_arena"));
+    RecordProperty("stack_used", static_cast<int>(Dos().Number("stack_used")));
+    RecordProperty("heap_high_water", static_cast<int>(Dos().Number("heap_high_water")));
 }
 
 // The game as DOS started it: its name, the exact command tail and the FCBs

@@ -1,6 +1,7 @@
 // Child processes for games: planning what to run, and running it.
 #include "platform/host/child.h"
 #include "platform/host/dos_names.h"
+#include "platform/host/signals.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -319,13 +320,11 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
 
     // What the launcher has written appears before the game's own output.
     std::fflush(nullptr);
+    sigset_t mask;
+    BlockSignals(mask);
     pid_t pid = fork();
     if (pid == 0) {
-        struct sigaction standard = {};
-        standard.sa_handler = SIG_DFL;
-        sigemptyset(&standard.sa_mask);
-        sigaction(SIGINT, &standard, nullptr);
-        sigaction(SIGQUIT, &standard, nullptr);
+        ResetSignalsInChild(mask);
         if (logFd >= 0) {
             dup2(logFd, STDOUT_FILENO);
             dup2(logFd, STDERR_FILENO);
@@ -337,6 +336,7 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
         (void)ignored;
         _exit(127);
     }
+    NoteGameStarted(pid, mask);
     close(report[1]);
     if (logFd >= 0)
         close(logFd);
@@ -352,9 +352,7 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
         while (got < 0 && errno == EINTR);
         if (got == static_cast<ssize_t>(sizeof execError))
             result = DosErrorForExecErrno(execError);
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        WaitForGame(pid);
     }
     close(report[0]);
     sigaction(SIGINT, &oldInt, nullptr);

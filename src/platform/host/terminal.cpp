@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 #include "platform/host/cell_look.h"
+#include "platform/host/signals.h"
 #include "platform/host/terminal_setup.h"
 #include "system/mik.h"
 #include <curses.h>  // last: it defines macros such as `clear` and `timeout`
@@ -15,14 +16,24 @@
 // --- giving the terminal back from a signal handler ------------------------
 
 // What a signal handler needs, set up before curses starts. A handler may use
-// only async-signal-safe calls (write, tcsetattr, _exit, signal, raise), so
-// the sequences that leave curses' modes are kept ready as bytes.
+// only async-signal-safe calls (write, tcsetattr), so the sequences that
+// leave curses' modes and those that undo a game's are kept ready as bytes.
 static int TtyFd = -1;
 static termios SavedTermios;  // the tty settings from before Start
 static bool HaveSavedTermios = false;
-static volatile sig_atomic_t CursesOn = 0;  // curses owns the screen: leave its modes
+// CursesGivenBack: curses started, its modes left by a signal handler.
+enum : sig_atomic_t { NoOwner, CursesOwner, CursesGivenBack, ChildOwner };
+static volatile sig_atomic_t ScreenOwner = NoOwner;  // who has the terminal's modes now
+static volatile sig_atomic_t Continued = 0;  // a continue came: take the terminal again
 static char LeaveBytes[256];  // attributes off, cursor on, keypad off, normal screen
 static size_t LeaveLength = 0;
+static std::string EnterBytes;  // the alternate screen, when the terminal has one
+// What a game may have left and a shell's reset undoes, without clearing the
+// screen: the normal screen (entered and left again, so that the cursor stays
+// where the game left it when the game had not switched), attributes and
+// colours off, the cursor shown, the keypad in its normal mode.
+static char ResetBytes[256];
+static size_t ResetLength = 0;
 
 static void WriteAll(int fd, const char* bytes, size_t length)
 {
@@ -37,43 +48,28 @@ static void WriteAll(int fd, const char* bytes, size_t length)
     }
 }
 
-static void RestoreFromSignal()
+void GiveTerminalBack()
 {
-    if (CursesOn)
+    if (ScreenOwner == CursesOwner) {
         WriteAll(TtyFd, LeaveBytes, LeaveLength);
+        ScreenOwner = CursesGivenBack;
+    } else if (ScreenOwner == ChildOwner)
+        WriteAll(TtyFd, ResetBytes, ResetLength);
     if (HaveSavedTermios)
         tcsetattr(TtyFd, TCSANOW, &SavedTermios);
 }
 
-static void OnEndSignal(int signal)
+void TakeTerminalAgain()
 {
-    RestoreFromSignal();
-    _exit(128 + signal);
-}
-
-static void OnCrashSignal(int signal)
-{
-    RestoreFromSignal();
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);  // delivered with the default action once the handler returns
+    if (ScreenOwner == CursesOwner || ScreenOwner == CursesGivenBack) {
+        Continued = 1;
+        WakeTerminalWait();
+    }
 }
 
 void EndAsOnHangUp()
 {
-    OnEndSignal(SIGHUP);
-    _exit(128 + SIGHUP);  // not reached: the handler ends the program itself
-}
-
-static void InstallSignalHandlers()
-{
-    struct sigaction action {};
-    sigfillset(&action.sa_mask);
-    action.sa_handler = OnEndSignal;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(sig, &action, nullptr);
-    action.sa_handler = OnCrashSignal;
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
-        sigaction(sig, &action, nullptr);
+    EndBySignal(SIGHUP);
 }
 
 // A terminfo string without its padding ("$<5>"): the delays it asks for are
@@ -95,11 +91,11 @@ static std::string CapabilityBytes(const char* capability)
     return bytes;
 }
 
-static void AppendLeaveString(const char* capability)
+static void AppendString(char (&bytes)[256], size_t& length, const char* capability)
 {
     for (char b : CapabilityBytes(capability))
-        if (LeaveLength < sizeof LeaveBytes)
-            LeaveBytes[LeaveLength++] = b;
+        if (length < sizeof bytes)
+            bytes[length++] = b;
 }
 
 // --- the session ----------------------------------------------------------
@@ -144,10 +140,13 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     if (DrawColours > 0)
         start_color();
     for (const char* capability : {"sgr0", "cnorm", "rmkx", env.AlternateScreen ? "rmcup" : "clear"})
-        AppendLeaveString(capability);
+        AppendString(LeaveBytes, LeaveLength, capability);
+    for (const char* capability : {"smcup", "rmcup", "sgr0", "op", "cnorm", "rmkx"})
+        AppendString(ResetBytes, ResetLength, capability);
+    EnterBytes = CapabilityBytes("smcup");
     ClearBytes = env.AlternateScreen ? "" : CapabilityBytes("clear");
     StartWakeUps();
-    CursesOn = 1;
+    ScreenOwner = CursesOwner;
     Active = true;
     ForceDraw = true;
     return true;
@@ -193,6 +192,18 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
 {
     if (!Active)
         return;
+    if (Continued && !Suspended) {
+        // Continued after a stop: the tty may be in any mode and the screen
+        // hold anything; curses leaves and enters its modes again, repainting.
+        // Where the stop left the alternate screen already, it is entered
+        // first, so that leaving it keeps the cursor below what the shell
+        // wrote meanwhile (leaving puts back the cursor saved on entering).
+        Continued = 0;
+        if (ScreenOwner == CursesGivenBack)
+            WriteAll(TtyFd, EnterBytes.data(), EnterBytes.size());
+        endwin();
+        Suspended = true;
+    }
     if (Suspended)
         Resume();
     int rows, columns;
@@ -264,7 +275,7 @@ void Terminal::Suspend()
     WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
     if (HaveSavedTermios)
         tcsetattr(TtyFd, TCSADRAIN, &SavedTermios);
-    CursesOn = 0;
+    ScreenOwner = ChildOwner;
     Suspended = true;
 }
 
@@ -272,9 +283,12 @@ void Terminal::Resume()
 {
     // The next doupdate puts the terminal back into curses' modes; the child
     // may have drawn anything, so all of it is repainted, and keys typed for
-    // the child are not the launcher's.
+    // the child are not the launcher's. The modes a child may have left
+    // are undone first, so curses starts from the terminal's normal state.
+    if (ScreenOwner == ChildOwner)
+        WriteAll(TtyFd, ResetBytes, ResetLength);
     Suspended = false;
-    CursesOn = 1;
+    ScreenOwner = CursesOwner;
     flushinp();
     clearok(curscr, TRUE);
     ForceDraw = true;
@@ -288,8 +302,10 @@ void Terminal::End()
     if (!Suspended) {
         endwin();
         WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
+    } else if (ScreenOwner == ChildOwner) {
+        WriteAll(TtyFd, ResetBytes, ResetLength);  // what the last game left
     }
-    CursesOn = 0;
+    ScreenOwner = NoOwner;
     Active = false;
     Suspended = false;
     if (HaveSavedTermios)

@@ -1,7 +1,8 @@
 // Terminal: the curses session on the user's terminal, which is the emulated
-// PC's monitor and keyboard. Owns the tty, its saved settings and the signal
-// handlers that give it back; what a cell looks like is cell_look.h's, what
-// the environment says is terminal_setup.h's. There is one terminal.
+// PC's monitor and keyboard. Owns the tty, its saved settings and the bytes
+// that give it back; when signals do that is signals.h's, what a cell looks
+// like is cell_look.h's, what the environment says is terminal_setup.h's.
+// There is one terminal.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -54,6 +55,13 @@ void FeedKeys(std::deque<KeyAction>& pending, EmulatedPc& pc);
 // at the terminal again (a resize comes as a key). Async-signal-safe.
 void WakeTerminalWait();
 
+// For signal handlers, async-signal-safe. GiveTerminalBack leaves curses'
+// modes (or undoes those a game may have left, while a game has the
+// terminal) and sets the tty settings from before Start. TakeTerminalAgain,
+// after a continue: the next drawing puts curses' modes back and repaints.
+void GiveTerminalBack();
+void TakeTerminalAgain();
+
 class Terminal {
 public:
     // Opens the controlling terminal, reads the environment and starts curses
@@ -79,7 +87,7 @@ public:
     // drawing takes it back and repaints it.
     void Suspend();
     // Gives the terminal back for good: the normal screen and the settings it
-    // had before Start.
+    // had before Start, with the modes the last game left undone.
     void End();
     // After End: the rows the system wrote above its cursor, into the normal
     // screen, in their colours; then what it wrote to the DOS standard output.

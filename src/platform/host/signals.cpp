@@ -1,0 +1,203 @@
+#include "platform/host/signals.h"
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+#include "platform/host/terminal.h"
+
+// The game being waited for, -1 while none runs. Handlers read it.
+static volatile sig_atomic_t GamePid = -1;
+// An ending signal that came while the game ran, 0 when none: it ends the
+// program once the game has ended.
+static volatile sig_atomic_t EndingSignal = 0;
+
+// The signals whose default action ends a process: the real-time ones are
+// added by number. SIGKILL and SIGSTOP cannot be caught.
+static const int EndingSignals[] = {
+    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,  SIGUSR1,  SIGSEGV, SIGUSR2,
+    SIGPIPE, SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSYS,
+};
+
+// A fault of the launcher's own code, which cannot be returned to: the
+// kernel sent it for an instruction (si_code above 0), not a process.
+static bool IsFault(int signal, const siginfo_t* info)
+{
+    bool faultKind = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL ||
+                     signal == SIGTRAP || signal == SIGSYS;
+    return faultKind && info != nullptr && info->si_code > 0;
+}
+
+// The default action of `signal`, taken now: the signal is raised unblocked.
+// Only for an action that does not return; the exit code stands in should it
+// not end the program after all.
+[[noreturn]] static void ActByDefault(int signal)
+{
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+void EndBySignal(int signal)
+{
+    GiveTerminalBack();
+    ActByDefault(signal);
+}
+
+static void OnEndingSignal(int signal, siginfo_t* info, void*)
+{
+    pid_t game = GamePid;
+    if (game > 0 && !IsFault(signal, info)) {
+        // The terminal is the game's: the game gets the signal and the
+        // program ends once it has gone.
+        int saved = errno;
+        kill(game, signal);
+        EndingSignal = signal;
+        errno = saved;
+        return;
+    }
+    if (game > 0)
+        kill(game, SIGTERM);  // the launcher cannot wait: the game is not left behind on its own
+    EndBySignal(signal);
+}
+
+// Ctrl-Z while the menu waits: the terminal is given back, then the launcher
+// stops; the continue that follows is OnContinueSignal's. While a game runs
+// the launcher stops only when the game does (WaitForGame).
+static void OnStopSignal(int signal)
+{
+    if (GamePid > 0)
+        return;
+    int saved = errno;
+    GiveTerminalBack();
+    struct sigaction standard {}, ours;
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, &ours);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);  // stopped here until continued
+    sigaction(signal, &ours, nullptr);
+    errno = saved;
+}
+
+static void OnContinueSignal(int)
+{
+    if (GamePid > 0)
+        return;  // the game's terminal, the game's repaint
+    int saved = errno;
+    TakeTerminalAgain();
+    errno = saved;
+}
+
+static void Install(int signal, void (*handler)(int))
+{
+    struct sigaction action {}, previous;
+    sigfillset(&action.sa_mask);  // one handler at a time: each may give the terminal back
+    action.sa_handler = handler;
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+        sigaction(signal, &action, nullptr);
+}
+
+static void InstallEnding(int signal)
+{
+    struct sigaction action {}, previous;
+    sigfillset(&action.sa_mask);
+    action.sa_sigaction = OnEndingSignal;
+    action.sa_flags = SA_SIGINFO;  // no SA_RESTART: a wait for the game sees the signal
+    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+        sigaction(signal, &action, nullptr);
+}
+
+void InstallSignalHandlers()
+{
+    for (int signal : EndingSignals)
+        InstallEnding(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        InstallEnding(signal);
+    Install(SIGTSTP, OnStopSignal);
+    Install(SIGCONT, OnContinueSignal);
+}
+
+void BlockSignals(sigset_t& previous)
+{
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous);
+}
+
+// An ignored signal stays ignored, as the launcher's parent wanted it, except
+// SIGINT and SIGQUIT, which the launcher itself ignores while a game runs.
+static void ResetToDefault(int signal)
+{
+    struct sigaction action {}, previous;
+    if (signal != SIGINT && signal != SIGQUIT &&
+        (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN))
+        return;
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+}
+
+void ResetSignalsInChild(const sigset_t& previous)
+{
+    for (int signal : EndingSignals)
+        ResetToDefault(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
+        ResetToDefault(signal);
+    ResetToDefault(SIGTSTP);
+    ResetToDefault(SIGCONT);
+    ResetToDefault(SIGWINCH);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void NoteGameStarted(pid_t game, const sigset_t& previous)
+{
+    EndingSignal = 0;
+    GamePid = game;
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+// The game stopped: the launcher stops as well, by the same kind of stop, so
+// the shell sees the job stopped and gives the terminal to itself.
+static void StopAsGameDid(int stopSignal)
+{
+    int signal = stopSignal == SIGTSTP || stopSignal == SIGTTIN || stopSignal == SIGTTOU ? stopSignal : SIGSTOP;
+    struct sigaction standard {}, previous;
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    bool replaced = signal != SIGSTOP && sigaction(signal, &standard, &previous) == 0;
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    if (replaced)
+        sigaction(signal, &previous, nullptr);
+}
+
+void WaitForGame(pid_t game)
+{
+    int status;
+    for (;;) {
+        pid_t got = waitpid(game, &status, WUNTRACED);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got == game && WIFSTOPPED(status)) {
+            StopAsGameDid(WSTOPSIG(status));
+            kill(game, SIGCONT);  // continued ourselves: so is the game
+            continue;
+        }
+        break;
+    }
+    GamePid = -1;
+    if (EndingSignal != 0)
+        EndBySignal(EndingSignal);
+}

@@ -1,0 +1,36 @@
+// Signals: what the launcher does on every signal that ends, stops or
+// continues a process. Owns the handlers and the running game's pid they
+// look at; the bytes and tty settings that give the terminal back are the
+// terminal's (terminal.h).
+//
+// While the menu waits, an ending signal gives the terminal back and then
+// ends the program with its default action, so the exit status is the
+// signal's; Ctrl-Z gives the terminal back and stops, and a continue takes it
+// again and repaints. While a game runs the terminal is the game's: an ending
+// signal is passed on to the game, which is waited for before the program
+// ends; the launcher stops when the game stops and continues it when it is
+// continued itself.
+#pragma once
+#include <csignal>
+#include <sys/types.h>
+
+// Installs the handlers, before curses starts so that it leaves these
+// signals to us. A signal that was ignored when the launcher started (as
+// under nohup) stays ignored.
+void InstallSignalHandlers();
+
+// Around fork: BlockSignals before it; in the child, ResetSignalsInChild
+// gives every signal the launcher handles its default action and then puts
+// the mask back, so that no handler of the launcher runs in the game; in the
+// parent, NoteGameStarted tells the handlers which process is the game.
+void BlockSignals(sigset_t& previous);
+void ResetSignalsInChild(const sigset_t& previous);
+void NoteGameStarted(pid_t game, const sigset_t& previous);
+
+// Waits for the game to end, stopping the launcher whenever the game stops
+// and continuing the game when the launcher is continued. When an ending
+// signal came while the game ran, the program then ends by it.
+void WaitForGame(pid_t game);
+
+// Gives the terminal back and ends the program as `signal` does by default.
+[[noreturn]] void EndBySignal(int signal);

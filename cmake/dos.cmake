@@ -46,3 +46,10 @@ endfunction()
 # high-water mark; the divide error handler calls DivideError.
 add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp KEEP DivideError HeapHighWaterMark)
 target_link_libraries(KALDRO PRIVATE kaldro_launcher)
+
+# KEXEC.COM: what the host launcher runs in DOSBox to start a DOS game with
+# its command tail byte for byte (src/platform/dos/kexec/kexec.cpp says how).
+# Its load-and-execute is the run-time's, whose DOS services bring the heap
+# module along: the start-up code's information block names its high-water mark.
+add_dos_program(KEXEC ${CMAKE_SOURCE_DIR}/src/platform/dos/kexec/kexec.cpp KEEP HeapHighWaterMark)
+target_link_libraries(KEXEC PRIVATE kaldro_system)

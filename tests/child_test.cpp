@@ -424,7 +424,7 @@ protected:
               "pwd > '" + (Root / "dosbox-cwd").string() + "'\n"
               "echo \"dosbox on stdout: $8\"\n"
               "echo 'dosbox on stderr' >&2\n"
-              "exit 4\n",
+              "exit 0\n",
               Runnable);
         return bin;
     }
@@ -457,6 +457,7 @@ TEST_F(ChildRun, DosProgramRunsUnderDosboxFromPathWithOutputInTheLog)
     fs::path bin = MakeDosbox();
     ScopedEnv path("PATH", bin.string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin"));
     ScopedEnv state("XDG_STATE_HOME", (Root / "state").string());
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -486,6 +487,7 @@ TEST_F(ChildRun, DosboxOutputIsDiscardedWhenTheLogCannotBeMade)
     fs::path bin = MakeDosbox();
     ScopedEnv path("PATH", bin.string());
     ScopedEnv state("XDG_STATE_HOME", (Root / "not-a-folder" / "state").string());
+    ScopedEnv video("SDL_VIDEODRIVER", "dummy");
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -215,7 +215,7 @@ std::string DosBoxMissing(const std::string& dosBuild)
 {
     if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
         return "dosbox is not installed (apt-get install dosbox)";
-    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM", "SEAMTEST.COM"})
+    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM", "SEAMTEST.COM", "KEXEC.COM"})
         if (!fs::exists(fs::path(dosBuild) / name))
             return dosBuild + "/" + name + " is missing (cmake --preset dos && cmake --build --preset dos)";
     return "";

@@ -1,11 +1,13 @@
 // Child processes for games: planning what to run, and running it.
 #include "platform/host/child.h"
 #include "platform/host/dos_names.h"
+#include "platform/host/dosbox.h"
 #include "platform/host/signals.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -86,9 +88,11 @@ ChildPlan PlanNative(const std::string& folder, const std::string& name,
                      const std::string& tail, const FileFacts& facts)
 {
     if (!facts.Executable)
-        return Refuse(DosAccessDenied, name + " is a Linux program without execute permission");
+        return Refuse(DosAccessDenied, name + " is a Linux program without permission to execute it; "
+                                       "allow it with: chmod +x " + name);
     if (tail.find('\0') != std::string::npos)
-        return Refuse(DosInvalidFormat, "the command tail holds a NUL byte, which no argument can carry");
+        return Refuse(DosInvalidFormat,
+                      "the command tail for " + name + " holds a NUL byte, which no Linux argument can carry");
     ChildPlan plan;
     plan.Kind = ChildKind::Native;
     plan.Reason = name + " is a Linux program: started directly";
@@ -99,18 +103,35 @@ ChildPlan PlanNative(const std::string& folder, const std::string& name,
     return plan;
 }
 
-ChildPlan PlanDos(const std::string& name, const std::string& tail,
-                  const std::string& pathEnv, const FileSystemView& fs)
+ChildPlan PlanDos(const std::string& name, const std::string& tail, const std::string& pathEnv,
+                  const FileSystemView& fs, const std::string& execProgram)
 {
     for (unsigned char c : name)
         if (ChangesDosName(c))
-            return Refuse(DosInvalidFormat, "the name " + name + " would not reach DOSBox as one program name");
-    for (unsigned char c : tail)
-        if (ChangesDosLine(c))
-            return Refuse(DosInvalidFormat, "the command tail would change its meaning in DOSBox's shell");
+            return Refuse(DosInvalidFormat, "the name " + name + " cannot be a DOS program's (it holds a space, "
+                                            "\\, : or a sign DOS cannot show); rename the file");
+    FileFacts exec = execProgram.empty() ? FileFacts{} : fs.Examine(execProgram);
+    bool exact = exec.Kind == FileKind::Regular && exec.Readable;
+    if (!exact)
+        for (unsigned char c : tail)
+            if (ChangesDosLine(c))
+                return Refuse(DosInvalidFormat, "the command tail for " + name + " would change its meaning in "
+                                                "DOSBox's shell, and KEXEC.COM, which passes it exactly, is not "
+                                                "built: cmake --preset dos && cmake --build --preset dos");
     std::string dosbox = FindDosbox(pathEnv, fs);
     if (dosbox.empty())
-        return Refuse(DosInvalidFormat, name + " is a DOS program and no dosbox was found on PATH");
+        return Refuse(DosInvalidFormat, name + " is a DOS program, and DOSBox, which runs it, is not installed; "
+                                        "install it with: apt-get install dosbox");
+    if (exact) {
+        ChildPlan plan;
+        plan.Kind = ChildKind::Dos;
+        plan.Reason = name + " is a DOS program: started under " + dosbox + " by " + execProgram;
+        plan.Path = dosbox;
+        plan.DosName = name;
+        plan.DosTail = tail;
+        plan.ExecProgram = execProgram;
+        return plan;
+    }
     // DOSBox's shell gives the program a space and then what follows its
     // name, so the tail's own leading space is left out here.
     std::string rest = !tail.empty() && tail[0] == ' ' ? tail.substr(1) : tail;
@@ -120,6 +141,8 @@ ChildPlan PlanDos(const std::string& name, const std::string& tail,
     plan.Reason = name + " is a DOS program: started under " + dosbox;
     plan.Path = dosbox;
     plan.Argv = DosboxArgv(line);
+    plan.DosName = name;
+    plan.DosTail = tail;
     return plan;
 }
 
@@ -203,6 +226,14 @@ void CloseOtherFiles(int keep)
     close_range(static_cast<unsigned>(keep + 1), ~0U, 0);
 }
 
+// The path of the running program, empty when the system does not say.
+std::string OwnExecutable()
+{
+    char path[4096];
+    ssize_t got = readlink("/proc/self/exe", path, sizeof path);
+    return got > 0 && got < static_cast<ssize_t>(sizeof path) ? std::string(path, static_cast<size_t>(got)) : "";
+}
+
 }  // namespace
 
 FileSystemView DiskFileSystem()
@@ -227,7 +258,7 @@ std::string DosboxLogPath(const char* xdgStateHome, const char* home)
 
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
-                    const FileSystemView& fs)
+                    const FileSystemView& fs, const std::string& execProgram)
 {
     if (program.empty() || program == "." || program == ".." ||
         program.find('/') != std::string::npos || program.find('\0') != std::string::npos)
@@ -240,7 +271,8 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
         if (matches.empty())
             return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
         if (matches.size() > 1)
-            return Refuse(DosFileNotFound, "several files are named " + program + " apart from case");
+            return Refuse(DosFileNotFound, "several files in the games folder are named " + program +
+                                               " apart from case; rename all but one");
         name = matches[0];
         facts = fs.Examine(Join(folder, name));
     }
@@ -249,16 +281,16 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     case FileKind::Missing:
         return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
     case FileKind::Directory:
-        return Refuse(DosFileNotFound, name + " is a folder");
+        return Refuse(DosFileNotFound, name + " is a folder, not a program");
     case FileKind::Inaccessible:
-        return Refuse(DosAccessDenied, name + " cannot be looked at");
+        return Refuse(DosAccessDenied, name + " cannot be looked at: no permission to search the games folder");
     case FileKind::Special:
-        return Refuse(DosInvalidFormat, name + " is not a regular file");
+        return Refuse(DosInvalidFormat, name + " is a device, FIFO or socket, not a program file");
     case FileKind::Regular:
         break;
     }
     if (!facts.Readable)
-        return Refuse(DosAccessDenied, name + " cannot be read");
+        return Refuse(DosAccessDenied, name + " cannot be read; allow it with: chmod +r " + name);
 
     // Linux runs what starts with an ELF header or "#!"; anything else is a
     // DOS program, since DOS loads by signature: an "MZ" header makes an
@@ -266,13 +298,14 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     const std::string& head = facts.Head;
     if (head.compare(0, 4, "\x7F" "ELF") == 0 || head.compare(0, 2, "#!") == 0)
         return PlanNative(folder, name, tail, facts);
-    return PlanDos(name, tail, pathEnv, fs);
+    return PlanDos(name, tail, pathEnv, fs, execProgram);
 }
 
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
-                    const std::string& tail, const std::string& pathEnv)
+                    const std::string& tail, const std::string& pathEnv,
+                    const std::string& execProgram)
 {
-    return PlanChild(folder, program, tail, pathEnv, DiskFileSystem());
+    return PlanChild(folder, program, tail, pathEnv, DiskFileSystem(), execProgram);
 }
 
 uint16_t DosErrorForExecErrno(int error)
@@ -288,7 +321,7 @@ uint16_t DosErrorForExecErrno(int error)
     }
 }
 
-uint16_t RunPlannedChild(const ChildPlan& plan)
+uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end)
 {
     if (plan.Kind == ChildKind::Refused)
         return plan.Error;
@@ -309,6 +342,8 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
         int error = errno;
         if (logFd >= 0)
             close(logFd);
+        if (end)
+            *end = ChildEnd{0, error};
         return error == EMFILE || error == ENFILE ? DosTooManyOpenFiles : DosNotEnoughMemory;
     }
 
@@ -323,6 +358,7 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
     sigset_t mask;
     BlockSignals(mask);
     pid_t pid = fork();
+    int forkErrno = errno;
     if (pid == 0) {
         ResetSignalsInChild(mask);
         if (logFd >= 0) {
@@ -344,6 +380,8 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
     uint16_t result = 0;
     if (pid < 0) {
         result = DosNotEnoughMemory;  // no process could be made
+        if (end)
+            *end = ChildEnd{0, forkErrno};
     } else {
         int execError = 0;
         ssize_t got;
@@ -352,7 +390,9 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
         while (got < 0 && errno == EINTR);
         if (got == static_cast<ssize_t>(sizeof execError))
             result = DosErrorForExecErrno(execError);
-        WaitForGame(pid);
+        int status = WaitForGame(pid);
+        if (end)
+            *end = ChildEnd{status, result != 0 ? execError : 0};
     }
     close(report[0]);
     sigaction(SIGINT, &oldInt, nullptr);
@@ -361,6 +401,12 @@ uint16_t RunPlannedChild(const ChildPlan& plan)
 }
 
 uint16_t RunGameProcess(const ExecRequest& request)
+{
+    std::string problem;
+    return RunGameProcess(request, problem);
+}
+
+uint16_t RunGameProcess(const ExecRequest& request, std::string& problem)
 {
     // DOS reads the program name up to its terminating zero.
     std::string program = request.Program.c_str();
@@ -377,5 +423,17 @@ uint16_t RunGameProcess(const ExecRequest& request)
             path.resize(size - 1);
         }
     }
-    return RunPlannedChild(PlanChild(".", program, request.TailText, path));
+    FileSystemView disk = DiskFileSystem();
+    ChildPlan plan = PlanChild(".", program, request.TailText, path, disk, FindExecProgram(OwnExecutable(), disk));
+    if (plan.Kind == ChildKind::Refused) {
+        problem = plan.Reason;
+        return plan.Error;
+    }
+    if (plan.Kind == ChildKind::Dos)
+        return RunDosGame(plan, problem);
+    ChildEnd end;
+    uint16_t error = RunPlannedChild(plan, &end);
+    if (error != 0)
+        problem = plan.Argv[0] + " could not be started: " + std::strerror(end.ExecErrno);
+    return error;
 }

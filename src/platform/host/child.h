@@ -54,6 +54,11 @@ struct ChildPlan {
     std::string Reason;             // what was decided and why, for logs
     std::string Path;               // what execv runs
     std::vector<std::string> Argv;  // argv[0] first
+    // A DOS program: its name on drive C: and its command tail as given, and
+    // the exec program that starts it with that tail byte for byte (then
+    // Argv is made when it runs, see dosbox.h); without one, Argv types the
+    // line into DOSBox's shell.
+    std::string DosName, DosTail, ExecProgram;
 };
 
 // Plans running `program` from `folder` with the command tail `tail`:
@@ -62,12 +67,16 @@ struct ChildPlan {
 // (ELF files, "#!" scripts) run directly with the tail split at spaces; every
 // other file is a DOS program, as DOS sees it (an "MZ" header or a .COM
 // image, whatever the name), and runs under the first absolute "dosbox" on
-// `pathEnv`, which mounts the current directory as C:.
+// `pathEnv`, which mounts the current directory as C:. With `execProgram`
+// (KEXEC.COM) readable, the tail reaches the game exactly; without it the
+// line goes through DOSBox's shell, and a tail or name the shell would read
+// otherwise is refused.
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
-                    const FileSystemView& fs);
+                    const FileSystemView& fs, const std::string& execProgram = "");
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
-                    const std::string& tail, const std::string& pathEnv);
+                    const std::string& tail, const std::string& pathEnv,
+                    const std::string& execProgram = "");
 
 // The DOSBox command line that starts `line` on drive C: mounted on the
 // current directory, with the user's own DOSBox settings and no autoexec.
@@ -81,15 +90,24 @@ std::string DosboxLogPath(const char* xdgStateHome, const char* home);
 // The DOS error code for an errno that execv failed with.
 uint16_t DosErrorForExecErrno(int error);
 
+// How a started child ended: its wait status, or the errno execv failed with.
+struct ChildEnd {
+    int Status = 0;
+    int ExecErrno = 0;
+};
+
 // Starts a planned child, waits for it and returns 0, or returns the DOS
-// error code when the plan was refused or the child could not be started.
+// error code when the plan was refused or the child could not be started;
+// `end`, when given, gets how it ended.
 // While the child runs, SIGINT and SIGQUIT are ignored by the launcher; the
 // child starts with their default actions, the launcher's environment and its
 // terminal, except that a DOS program's DOSBox writes its output to the log;
 // it gets no open file but the standard three.
-uint16_t RunPlannedChild(const ChildPlan& plan);
+uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end = nullptr);
 
 // The host's load-and-execute: plans the request against the current
-// directory and the real PATH and runs it. The child's own exit code is not
-// looked at.
+// directory, the real PATH and the exec program beside kaldro, and runs it.
+// The child's own exit code is not looked at. When the game could not run,
+// `problem` gets one line that says why and what to do.
+uint16_t RunGameProcess(const ExecRequest& request, std::string& problem);
 uint16_t RunGameProcess(const ExecRequest& request);

@@ -18,6 +18,10 @@
 // something comes, so an idle launcher makes no wake-ups at all.
 static const int KeyWaitMs = 10;
 
+// Why the last game could not run, and what to do: printed below the
+// system's own " Error executing" line once the terminal is given back.
+static std::string GameProblem;
+
 int main(int argc, char** argv)
 {
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
@@ -54,7 +58,7 @@ int main(int argc, char** argv)
     pc.OnWait = [](uint32_t microseconds) { terminal.Pause(pc, microseconds); };
     pc.OnExecute = [](const ExecRequest& request) {
         terminal.Suspend();
-        return RunGameProcess(request);
+        return RunGameProcess(request, GameProblem);
     };
     CurrentPc = &pc;
     HeapReset();
@@ -73,5 +77,9 @@ int main(int argc, char** argv)
     }
     terminal.End();
     terminal.PrintEndRows(pc);
+    if (!GameProblem.empty()) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "kaldro: %s\n", GameProblem.c_str());
+    }
     return exitCode;
 }

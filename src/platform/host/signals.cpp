@@ -183,9 +183,9 @@ static void StopAsGameDid(int stopSignal)
         sigaction(signal, &previous, nullptr);
 }
 
-void WaitForGame(pid_t game)
+int WaitForGame(pid_t game)
 {
-    int status;
+    int status = 0;
     for (;;) {
         pid_t got = waitpid(game, &status, WUNTRACED);
         if (got < 0 && errno == EINTR)
@@ -200,4 +200,5 @@ void WaitForGame(pid_t game)
     GamePid = -1;
     if (EndingSignal != 0)
         EndBySignal(EndingSignal);
+    return status;
 }

@@ -29,8 +29,9 @@ void NoteGameStarted(pid_t game, const sigset_t& previous);
 
 // Waits for the game to end, stopping the launcher whenever the game stops
 // and continuing the game when the launcher is continued. When an ending
-// signal came while the game ran, the program then ends by it.
-void WaitForGame(pid_t game);
+// signal came while the game ran, the program then ends by it. Returns the
+// game's wait status as it ended.
+int WaitForGame(pid_t game);
 
 // Gives the terminal back and ends the program as `signal` does by default.
 [[noreturn]] void EndBySignal(int signal);

@@ -1,0 +1,38 @@
+// DOS games in DOSBox: the exec program that starts a game with its command
+// tail byte for byte (KEXEC.COM, from the dos build), the hand-over folder
+// mounted as drive Y: for it, and what DOSBox's log and the exec program's
+// result say once DOSBox has ended. Planning and starting processes are
+// child.h's.
+#pragma once
+#include <string>
+#include <vector>
+#include "platform/host/child.h"
+
+// Where KEXEC.COM is for the kaldro at `executable`: beside it (an installed
+// kaldro), or in the dos build beside its own build folder (build/host/kaldro
+// and build/dos/KEXEC.COM). Empty when neither holds a readable one.
+std::string FindExecProgram(const std::string& executable, const FileSystemView& fs);
+
+// The DOSBox command line that mounts the current directory as C: and
+// `handOver` as Y:, and runs Y:\KEXEC from drive C:.
+std::vector<std::string> DosboxExecArgv(const std::string& handOver);
+
+// KEXEC.REQ for a program and its tail: the name, a zero byte, the tail.
+std::string ExecRequestBytes(const std::string& program, const std::string& tail);
+
+// Whether SDL, and so DOSBox, has a display to show a game on: without
+// DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER it falls back to a text driver
+// that writes the game's picture into the log.
+bool DosboxHasDisplay(const char* display, const char* waylandDisplay, const char* sdlVideoDriver);
+
+// DOSBox's own report of a failure in its output ("Exit to error: ..."), the
+// text after the colon; empty when there is none. DOSBox ends with exit code
+// 0 even then.
+std::string DosboxFailureIn(const std::string& output);
+
+// Runs a planned DOS game (ChildKind::Dos) and waits for DOSBox: through
+// KEXEC.COM when the plan names it, else with the line typed into DOSBox's
+// shell. Returns 0 when the game ran, or a DOS error code with `problem` set
+// to one line that says why and what to do. `exitCode` gets the game's own
+// exit code when KEXEC.COM reported one, else -1.
+uint16_t RunDosGame(const ChildPlan& plan, std::string& problem, int* exitCode = nullptr);

@@ -1,0 +1,129 @@
+// KEXEC.COM in a real DOSBox, started by the host as kaldro starts a game:
+// the stand-in game (GAME.COM, a .COM image under an .EXE name) records the
+// command tail it got, which must be the launcher's byte for byte, and its
+// exit code comes back; a load that DOS refuses comes back as DOS's error.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unistd.h>
+#include "dos_flows.h"
+#include "platform/host/dosbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string Hex(const std::string& bytes)
+{
+    std::string hex;
+    char two[3];
+    for (unsigned char b : bytes) {
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    return hex;
+}
+
+std::map<std::string, std::string> Values(const std::string& text)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+// A games folder as the current directory, and a "dosbox" on PATH that runs
+// the real one headless, under a time-out, with a HOME of its own so that
+// -userconf finds a fresh settings file there.
+class ExecProgram : public ::testing::Test {
+protected:
+    fs::path Root, Games, OldCwd;
+    std::string Path;
+
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kaldro-kexec-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        Root = pattern;
+        Games = Root / "games";
+        fs::create_directories(Games);
+        fs::create_directories(Root / "bin");
+        fs::create_directories(Root / "home");
+        fs::copy_file(fs::path(DosBuildFolder) / "GAME.COM", Games / "PRINCE.EXE");
+        std::ofstream(Root / "bin" / "dosbox")
+            << "#!/bin/sh\n"
+               "HOME='" << (Root / "home").string() << "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
+               "exec timeout 20 dosbox \"$@\"\n";
+        fs::permissions(Root / "bin" / "dosbox", fs::perms(0755));
+        Path = (Root / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+        setenv("XDG_STATE_HOME", (Root / "state").string().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        OldCwd = fs::current_path();
+        fs::current_path(Games);
+    }
+    void TearDown() override
+    {
+        fs::current_path(OldCwd);
+        unsetenv("XDG_STATE_HOME");
+        if (!std::getenv("KALDRO_KEEP_DOS_RUNS"))
+            fs::remove_all(Root);
+    }
+    std::string Kexec() const { return (fs::path(DosBuildFolder) / "KEXEC.COM").string(); }
+};
+
+TEST_F(ExecProgram, GivesTheGameItsTailByteForByteAndItsExitCodeBack)
+{
+    const std::string tails[] = {"ZULBRAN", "Pelmor -k", " /TEDLEVEL 7", " -DEVPARM -WARP 3 9", "",
+                                 " %PATH% <in >out |more \"a\"  "};
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE("tail '" + tail + "'");
+        fs::remove(Games / "GAME.TXT");
+        ChildPlan plan = PlanChild(".", "PRINCE.EXE", tail, Path, Kexec());
+        ASSERT_EQ(plan.ExecProgram, Kexec()) << plan.Reason;
+        std::string problem;
+        int exitCode = -1;
+        ASSERT_EQ(RunDosGame(plan, problem, &exitCode), 0) << problem;
+        EXPECT_EQ(problem, "");
+        std::map<std::string, std::string> game = Values(ReadAll(Games / "GAME.TXT"));
+        ASSERT_FALSE(game.empty()) << "the stand-in game did not run; DOSBox's log:\n"
+                                   << ReadAll(Root / "state" / "kaldro" / "dosbox.log");
+        EXPECT_EQ(game["name"], "C:\\PRINCE.EXE");
+        char length[3];
+        std::snprintf(length, sizeof length, "%02X", static_cast<unsigned>(tail.size()));
+        EXPECT_EQ(game["tail_length"], length);
+        EXPECT_EQ(game["tail"], Hex(tail));
+        EXPECT_EQ(exitCode, 7);  // what the stand-in game ends with
+    }
+}
+
+TEST_F(ExecProgram, PassesBackTheErrorOfALoadDosRefuses)
+{
+    ChildPlan plan = PlanChild(".", "PRINCE.EXE", " 1", Path, Kexec());
+    plan.DosName = "NOSUCH.EXE";
+    std::string problem;
+    int exitCode = -1;
+    EXPECT_EQ(RunDosGame(plan, problem, &exitCode), 2);
+    EXPECT_EQ(problem, "DOS could not load NOSUCH.EXE (error 2, file not found)");
+    EXPECT_EQ(exitCode, -1);
+    EXPECT_FALSE(fs::exists(Games / "GAME.TXT"));
+}
+
+}  // namespace

@@ -1,0 +1,284 @@
+// DOS games in DOSBox, host side: the exec program's plan and hand-over with
+// a stand-in dosbox that plays KEXEC.COM's part, and the one-line reasons a
+// game could not run. KEXEC.COM itself runs in a real DOSBox in tests/dos.
+#include <gtest/gtest.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <unistd.h>
+#include "platform/host/dosbox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Mz = std::string("MZ\x90\x00", 4);
+
+FileSystemView Disk(const std::map<std::string, FileFacts>& files)
+{
+    return {[files](const std::string& path) {
+                auto it = files.find(path);
+                return it == files.end() ? FileFacts{} : it->second;
+            },
+            [](const std::string&) { return std::vector<std::string>{}; }};
+}
+
+FileFacts Readable(const std::string& head) { return {FileKind::Regular, false, true, head}; }
+
+const std::map<std::string, FileFacts> Files = {
+    {"/games/KEEN5.EXE", Readable(Mz)},
+    {"/usr/bin/dosbox", {FileKind::Regular, true, true, "\x7F" "ELF"}},
+    {"/opt/kaldro/KEXEC.COM", Readable("\xE9")},
+    {"/src/build/host/kaldro", {FileKind::Regular, true, true, "\x7F" "ELF"}},
+    {"/src/build/host/../dos/KEXEC.COM", Readable("\xE9")},
+    {"/unreadable/KEXEC.COM", {FileKind::Regular, false, false, ""}},
+    {"/folder/KEXEC.COM", {FileKind::Directory, true, false, ""}},
+};
+
+TEST(DosboxPlan, TheExecProgramTakesAnyTailAsItIs)
+{
+    const std::string tails[] = {"ZULBRAN", "Pelmor -k", " /TEDLEVEL 7", " -DEVPARM -WARP 3 9", "", "  2 ",
+                                 " %PATH% <in >out |more \"a b\"", std::string(" \x80\xFF\t\x01", 5)};
+    FileSystemView disk = Disk(Files);
+    for (const std::string& tail : tails) {
+        SCOPED_TRACE("tail '" + tail + "'");
+        ChildPlan plan = PlanChild("/games", "KEEN5.EXE", tail, "/usr/bin", disk, "/opt/kaldro/KEXEC.COM");
+        EXPECT_EQ(plan.Kind, ChildKind::Dos) << plan.Reason;
+        EXPECT_EQ(plan.Path, "/usr/bin/dosbox");
+        EXPECT_EQ(plan.ExecProgram, "/opt/kaldro/KEXEC.COM");
+        EXPECT_EQ(plan.DosName, "KEEN5.EXE");
+        EXPECT_EQ(plan.DosTail, tail);
+    }
+    // Without a readable exec program, the line goes through DOSBox's shell,
+    // which refuses what it would read otherwise.
+    for (const std::string exec : {"", "/none/KEXEC.COM", "/unreadable/KEXEC.COM", "/folder/KEXEC.COM"}) {
+        SCOPED_TRACE("exec program '" + exec + "'");
+        ChildPlan typed = PlanChild("/games", "KEEN5.EXE", " /TEDLEVEL 7", "/usr/bin", disk, exec);
+        EXPECT_EQ(typed.ExecProgram, "");
+        EXPECT_EQ(typed.Argv, DosboxArgv("KEEN5.EXE /TEDLEVEL 7"));
+        EXPECT_EQ(PlanChild("/games", "KEEN5.EXE", " %PATH%", "/usr/bin", disk, exec).Kind, ChildKind::Refused);
+    }
+}
+
+TEST(DosboxPlan, TheExecProgramIsBesideKaldroOrInTheDosBuild)
+{
+    struct Case {
+        std::string Executable, Found;
+    } cases[] = {
+        {"/opt/kaldro/kaldro", "/opt/kaldro/KEXEC.COM"},
+        {"/src/build/host/kaldro", "/src/build/host/../dos/KEXEC.COM"},
+        {"/usr/bin/kaldro", ""},
+        {"/unreadable/kaldro", ""},
+        {"/folder/kaldro", ""},
+        {"kaldro", ""},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindExecProgram(c.Executable, Disk(Files)), c.Found) << c.Executable;
+}
+
+// Sets an environment variable (or unsets it, for nullptr) for a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : Name(name)
+    {
+        const char* old = std::getenv(name);
+        Had = old != nullptr;
+        if (old)
+            Old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (Had)
+            setenv(Name, Old.c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+
+private:
+    const char* Name;
+    bool Had = false;
+    std::string Old;
+};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void Write(const fs::path& path, const std::string& content, fs::perms mode)
+{
+    std::ofstream(path, std::ios::binary) << content;
+    fs::permissions(path, mode);
+}
+
+// A temporary games folder as the current directory, a bin folder for a
+// stand-in dosbox, the state home for its log and TMPDIR for hand-overs.
+class DosboxRun : public ::testing::Test {
+protected:
+    fs::path Root, Games, OldCwd;
+    std::vector<std::unique_ptr<ScopedEnv>> Env;
+
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "kaldro-dosbox-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Root = pattern;
+        Games = Root / "games";
+        for (const char* folder : {"games", "bin", "state", "tmp"})
+            fs::create_directory(Root / folder);
+        OldCwd = fs::current_path();
+        fs::current_path(Games);
+        SetEnv("PATH", (Root / "bin").string() + ":/usr/bin:/bin");
+        SetEnv("XDG_STATE_HOME", (Root / "state").string());
+        SetEnv("TMPDIR", (Root / "tmp").string());
+        SetEnv("SDL_VIDEODRIVER", "dummy");
+    }
+    void TearDown() override
+    {
+        fs::current_path(OldCwd);
+        Env.clear();
+        fs::remove_all(Root);
+    }
+    void SetEnv(const char* name, const std::optional<std::string>& value)
+    {
+        Env.push_back(std::make_unique<ScopedEnv>(name, value ? value->c_str() : nullptr));
+    }
+    // A stand-in dosbox running `body` after recording its arguments, one a line.
+    void MakeDosbox(const std::string& body)
+    {
+        Write(Root / "bin" / "dosbox",
+              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (Root / "args").string() + "'\n" +
+                  body,
+              fs::perms(0755));
+    }
+    std::string Log() { return ReadAll(Root / "state" / "kaldro" / "dosbox.log"); }
+};
+
+// The stand-in plays KEXEC.COM: from the folder mounted as Y: it keeps the
+// request and the program's bytes, and writes the result given.
+TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
+{
+    Write(Games / "KEEN5.EXE", Mz, fs::perms(0644));
+    Write(Root / "KEXEC.COM", "exec program's bytes", fs::perms(0644));
+    fs::create_directory(Root / "seen");
+    MakeDosbox("y=$(echo \"$6\" | sed 's/^mount y \"\\(.*\\)\"$/\\1/')\n"
+               "echo \"$y\" > '" + (Root / "mounted").string() + "'\n"
+               "cp \"$y/KEXEC.REQ\" \"$y/KEXEC.COM\" '" + (Root / "seen").string() + "/'\n"
+               "cat '" + (Root / "result").string() + "' > \"$y/KEXEC.RES\"\n");
+    struct Case {
+        std::string Tail, Result;
+        uint16_t Error;
+        int ExitCode;
+        std::string Problem;
+    } cases[] = {
+        {"ZULBRAN", "exec=0000\r\nreturn=0007\r\n", 0, 7, ""},
+        {" %1 \"a\" >b", "exec=0000\r\nreturn=0100\r\n", 0, 0, ""},
+        {" /TEDLEVEL 7", "exec=0008\r\nreturn=0000\r\n", 8, -1, "DOS could not load KEEN5.EXE (error 8, not enough memory)"},
+        {"", "", 0, -1, ""},  // no result: the window was closed while the game ran
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("tail '" + c.Tail + "'");
+        Write(Root / "result", c.Result, fs::perms(0644));
+        ChildPlan plan = PlanChild(".", "KEEN5.EXE", c.Tail, (Root / "bin").string(), (Root / "KEXEC.COM").string());
+        std::string problem;
+        int exitCode = 99;
+        EXPECT_EQ(RunDosGame(plan, problem, &exitCode), c.Error);
+        EXPECT_EQ(exitCode, c.ExitCode);
+        EXPECT_EQ(problem, c.Problem);
+
+        std::string mounted = ReadAll(Root / "mounted");
+        ASSERT_FALSE(mounted.empty());
+        mounted.pop_back();
+        EXPECT_EQ(mounted.rfind((Root / "tmp" / "kaldro-dos-").string(), 0), 0u) << mounted;
+        std::string args;
+        for (const std::string& arg : DosboxExecArgv(mounted))
+            args += arg + "\n";
+        EXPECT_EQ("dosbox\n" + ReadAll(Root / "args"), args);
+        EXPECT_EQ(ReadAll(Root / "seen" / "KEXEC.REQ"), std::string("KEEN5.EXE\0", 10) + c.Tail);
+        EXPECT_EQ(ReadAll(Root / "seen" / "KEXEC.COM"), "exec program's bytes");
+        EXPECT_FALSE(fs::exists(mounted)) << "the hand-over folder is left behind";
+    }
+}
+
+// Every way a game fails to start gives one line that says why and what to do.
+TEST_F(DosboxRun, FailuresAreExplained)
+{
+    using Vars = std::map<std::string, std::optional<std::string>>;
+    std::string log = (Root / "state" / "kaldro" / "dosbox.log").string();
+    SetEnv("PATH", (Root / "bin").string());  // the stand-in or no dosbox at all
+    struct Case {
+        const char* What;
+        std::string Content;
+        fs::perms Mode;
+        std::string Dosbox;  // the stand-in's body; empty: no dosbox
+        Vars Environment;
+        uint16_t Error;
+        std::string Problem;
+    } cases[] = {
+        {"DOSBox not installed", Mz, fs::perms(0644), "", {}, DosInvalidFormat,
+         "GAME.EXE is a DOS program, and DOSBox, which runs it, is not installed; install it with: apt-get install "
+         "dosbox"},
+        {"not executable", "#!/bin/sh\n", fs::perms(0644), "", {}, DosAccessDenied,
+         "GAME.EXE is a Linux program without permission to execute it; allow it with: chmod +x GAME.EXE"},
+        {"no display", Mz, fs::perms(0644), "exit 0\n",
+         {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_VIDEODRIVER", std::nullopt}},
+         DosInvalidFormat,
+         "DOSBox has no graphical display to show GAME.EXE on (none of DISPLAY, WAYLAND_DISPLAY or "
+         "SDL_VIDEODRIVER is set); start kaldro in a graphical session"},
+        {"DOSBox fails to start", Mz, fs::perms(0644),
+         "echo 'DOSBox version 0.74-3'\necho 'Exit to error: Can'\\''t init SDL Couldn'\\''t open X11 display'\nexit 0\n",
+         {}, DosInvalidFormat,
+         "DOSBox could not run GAME.EXE: Can't init SDL Couldn't open X11 display; its log is " + log},
+        {"DOSBox ends with an error", Mz, fs::perms(0644), "exit 3\n", {}, DosInvalidFormat,
+         "DOSBox ended with exit code 3 running GAME.EXE; its log is " + log},
+        {"DOSBox killed", Mz, fs::perms(0644), "kill -KILL $$\n", {}, DosInvalidFormat,
+         "DOSBox ended by signal 9 running GAME.EXE; its log is " + log},
+        {"interpreter missing", "#!/nonexistent/sh\n", fs::perms(0755), "", {}, DosFileNotFound,
+         "GAME.EXE could not be started: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        fs::remove(Root / "bin" / "dosbox");
+        fs::remove(Root / "args");
+        if (!c.Dosbox.empty())
+            MakeDosbox(c.Dosbox);
+        Write(Games / "GAME.EXE", c.Content, c.Mode);
+        size_t envBefore = Env.size();
+        for (const auto& [name, value] : c.Environment)
+            SetEnv(name.c_str(), value);
+        ExecRequest request;
+        request.Program = "GAME.EXE";
+        request.TailText = " 1";
+        std::string problem;
+        EXPECT_EQ(RunGameProcess(request, problem), c.Error);
+        EXPECT_EQ(problem, c.Problem);
+        if (c.What == std::string("no display")) {
+            EXPECT_FALSE(fs::exists(Root / "args")) << "DOSBox was started without a display";
+        }
+        while (Env.size() > envBefore)
+            Env.pop_back();
+    }
+    // A file that cannot be read (root reads every file).
+    if (geteuid() != 0) {
+        Write(Games / "GAME.EXE", Mz, fs::perms(0200));
+        std::string problem;
+        ExecRequest request;
+        request.Program = "GAME.EXE";
+        EXPECT_EQ(RunGameProcess(request, problem), DosAccessDenied);
+        EXPECT_EQ(problem, "GAME.EXE cannot be read; allow it with: chmod +r GAME.EXE");
+    }
+}
+
+}  // namespace

@@ -36,6 +36,35 @@ RAN=$WORK/ran
 EXIT_FILE=$WORK/exit
 mkdir -p "$GAMES" "$RAN"
 
+# With KALDRO_VALGRIND=1, kaldro runs under valgrind's memcheck: the case then
+# also fails on any error or leak it reports (the exit code says so, and each
+# process's log, the launcher's and the children's before they start a game,
+# must stay empty). valgrind.supp holds what it reports of ncurses' caches.
+if [ -n "${KALDRO_VALGRIND:-}" ]; then
+    if ! command -v valgrind >/dev/null 2>&1; then
+        [ -z "${CI:-}" ] || { echo "valgrind not installed, and CI is meant to install it" >&2; exit 1; }
+        echo "valgrind not installed; skipping"
+        exit 77
+    fi
+    TIMEOUT_S=${KALDRO_TEST_TIMEOUT:-60}
+    cat >"$WORK/kaldro-in-valgrind" <<EOF
+#!/bin/sh
+exec valgrind --quiet --error-exitcode=97 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+    --suppressions="$(dirname "$(realpath "$0")")/valgrind.supp" --log-file="$WORK/valgrind.%p" "$KALDRO" "\$@"
+EOF
+    chmod +x "$WORK/kaldro-in-valgrind"
+    KALDRO=$WORK/kaldro-in-valgrind
+fi
+
+# expect_valgrind_quiet: every valgrind log of the case is empty.
+expect_valgrind_quiet() {
+    local log
+    for log in "$WORK"/valgrind.*; do
+        [ -e "$log" ] || fail "valgrind wrote no log"
+        [ ! -s "$log" ] || { cat "$log" >&2; fail "valgrind reported errors (above)"; }
+    done
+}
+
 cleanup() {
     tmux -L "$SOCKET" -f /dev/null kill-server >/dev/null 2>&1
     rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCKET"  # the server leaves its socket behind
@@ -105,6 +134,10 @@ fail() {
     echo "--- the screen:" >&2
     screen >&2
     echo "---" >&2
+    if [ -n "${KALDRO_VALGRIND:-}" ]; then
+        echo "--- valgrind:" >&2
+        cat "$WORK"/valgrind.* >&2 2>/dev/null
+    fi
     exit 1
 }
 
@@ -1126,4 +1159,5 @@ if ! declare -F "case_$CASE" >/dev/null; then
     exit 2
 fi
 "case_$CASE"
+[ -z "${KALDRO_VALGRIND:-}" ] || expect_valgrind_quiet
 echo "passed: $CASE"

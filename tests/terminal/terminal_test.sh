@@ -1124,31 +1124,42 @@ case_stop_game() {
 
 # A game that ends with its own terminal modes still set (red on blue, the
 # cursor hidden, the keypad in application mode; in the alternate screen or
-# on the normal one): when kaldro ends after it, the shell has the modes it had
-# and prints plainly, and what the game wrote on the normal screen stays.
+# on the normal one): when kaldro ends after it, by itself or by a SIGTERM
+# passed on to the game, the shell has the modes it had and prints plainly,
+# and what the game wrote on the normal screen stays.
 case_game_modes() {
     make_games
     start_job_shell sh
-    local where switch
-    for where in alternate normal; do
-        switch=""
+    local row where end switch code
+    for row in alternate:itself normal:itself normal:sigterm; do
+        where=${row%:*} end=${row#*:} switch="" code=0
         [ "$where" = alternate ] && switch='\033[?1049h'
+        [ "$end" = sigterm ] && code=143
         cat >"$GAMES/PRINCE.EXE" <<EOF
 #!/bin/sh
 printf '$switch\033[31;44m\033[?25l\033[?1h\033=game-was-here\n'
+[ $end = itself ] || exec sleep 60
 EOF
         run_kaldro_job
         start_prince
-        wait_for_line '^EXIT=0$'
-        # Only the default colours (39, 49) may come before the shell's line.
-        grep -qxE $'(\e\\[(39|49)m)*EXIT=0' <<<"$(screen -e)" ||
-            fail "after a game in the $where screen the shell does not print plainly"
-        expect_terminal_given_back "after a game in the $where screen"
+        if [ "$end" = sigterm ]; then
+            wait_for_line '^game-was-here$'
+            kill -TERM "$(cat "$WORK/kaldro.pid")"
+        fi
+        wait_for_line "^EXIT=$code$"
+        # The shell's line alone, with its colours (a capture of the whole
+        # screen names only the changes from one cell to the next).
+        local line shown
+        line=$(grep -nxF "EXIT=$code" <<<"$(screen)" | cut -d: -f1)
+        shown=$(t capture-pane -p -e -t "$PANE" -S $((line - 1)) -E $((line - 1)))
+        [ "$shown" = "EXIT=$code" ] ||
+            fail "after a game in the $where screen, ended by $end, the shell prints: $(cat -A <<<"$shown")"
+        expect_terminal_given_back "after a game in the $where screen, ended by $end"
         if [ "$where" = normal ]; then
             local text game exit
             text=$(screen)
             game=$(grep -nxF "game-was-here" <<<"$text" | cut -d: -f1)
-            exit=$(grep -nxF "EXIT=0" <<<"$text" | cut -d: -f1)
+            exit=$(grep -nxF "EXIT=$code" <<<"$text" | cut -d: -f1)
             [ -n "$game" ] && ((game < exit)) || fail "what the game wrote is not above the shell's next line"
         fi
     done

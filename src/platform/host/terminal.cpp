@@ -253,6 +253,9 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
         curs_set(visibility);
         ShownVisibility = visibility;
     }
+    // A hidden cursor is left where the drawing ended: moving it would cost
+    // bytes on every update for nothing to see.
+    leaveok(stdscr, visibility == 0);
     if (visibility != 0)
         wmove(stdscr, pc.CursorRow() - 1, pc.CursorColumn() - 1);
     wnoutrefresh(stdscr);

@@ -24,6 +24,7 @@ if ! command -v tmux >/dev/null 2>&1; then
 fi
 
 KALDRO=$(realpath "$KALDRO") || exit 1
+KALDRO_BINARY=$KALDRO  # the program itself, also when KALDRO becomes a wrapper
 unset TMUX TMUX_PANE
 export LC_ALL=C.UTF-8  # tmux and kaldro both read and write UTF-8
 
@@ -648,7 +649,7 @@ exit 0
 EOF
     chmod +x "$WORK/bin/dosbox"
     local kexec folder
-    kexec=$(dirname "$KALDRO")/../dos/KEXEC.COM
+    kexec=$(dirname "$KALDRO_BINARY")/../dos/KEXEC.COM
     if [ -f "$kexec" ]; then
         keen_under_stand_in "$KALDRO"
         folder=$(sed -n 's/^mount y "\(.*\)"$/\1/p' <<<"$DOSBOX_ARGS")
@@ -660,8 +661,15 @@ EOF
             fail "KEXEC.REQ holds: $(od -An -c "$WORK/y/KEXEC.REQ" 2>&1)"
         [ ! -e "$folder" ] || fail "the folder mounted as Y: is left behind"
     fi
-    cp "$KALDRO" "$WORK/alone/kaldro"
-    keen_under_stand_in "$WORK/alone/kaldro"
+    # The copy runs as kaldro does here: alone, or in the same wrapper.
+    cp "$KALDRO_BINARY" "$WORK/alone/kaldro"
+    local alone=$WORK/alone/kaldro
+    if [ "$KALDRO" != "$KALDRO_BINARY" ]; then
+        alone=$WORK/alone/run
+        sed "s|\"$KALDRO_BINARY\"|\"$WORK/alone/kaldro\"|" "$KALDRO" >"$alone"
+        chmod +x "$alone"
+    fi
+    keen_under_stand_in "$alone"
     expect_dosbox_args "$DOSBOX_ARGS" -userconf -noautoexec -c "mount c ." -c "c:" -c "KEEN5.EXE /TEDLEVEL 7" -c exit
 }
 
@@ -710,7 +718,7 @@ $expected"
 # word byte for byte, with no space in front.
 case_dosbox_exact_tail() {
     local build
-    build=$(dirname "$KALDRO")/../dos
+    build=$(dirname "$KALDRO_BINARY")/../dos
     if ! command -v dosbox >/dev/null 2>&1 || [ ! -f "$build/GAME.COM" ] || [ ! -f "$build/KEXEC.COM" ]; then
         if [ -n "${CI:-}" ]; then
             echo "dosbox or the dos build (GAME.COM, KEXEC.COM) is missing, and CI is meant to have them" >&2

@@ -895,6 +895,8 @@ case_game_descriptors() {
             SDL_VIDEODRIVER=dummy sh -c 'exec 7</dev/null; cd "$1" && "$2"; echo "EXIT=$?" > "$3"' sh "$GAMES" "$KALDRO" "$EXIT_FILE"
         start_prince
         pid=$(game_pid)
+        # The stand-in's shell has its own descriptors until it has become sleep.
+        poll grep -qx sleep "/proc/$pid/comm" || fail "the $kind game did not become sleep"
         fds=$(ls /proc/"$pid"/fd | sort -n | tr '\n' ' ')
         kill "$pid"
         [ "$fds" = "0 1 2 " ] || fail "the $kind game has the descriptors $fds"

@@ -1175,6 +1175,113 @@ EOF
     done
 }
 
+# --- keys the terminal description lacks, split keys, a resize in a dialog ---
+
+# raw_bytes HEX...: bytes sent to the pane as the terminal would send them.
+raw_bytes() {
+    t send-keys -t "$PANE" -H "$@" || fail "tmux could not send the bytes $*"
+}
+
+# Commander Keen 5's level dialog, empty.
+open_keen5_dialog() {
+    wait_for_main_menu
+    press_down_to "Commander Keen 4-6" 2
+    keys Enter
+    wait_for " COMMANDER KEEN 4-6 "
+    press_down_to "Commander Keen 5" 1
+    keys Enter
+    wait_for "Въведете номера на нивото(1..13):"
+    wait_for "[    ]"
+}
+
+# tmux's own terminal type, whose description lacks the keypad's keys: the
+# keypad's digits and Enter are digits and Enter in the level dialog.
+case_keypad_level_dialog() {
+    make_games
+    start_kaldro 80 25 TERM=tmux-256color
+    open_keen5_dialog
+    keys KP1
+    wait_for "[ 1  ]"
+    keys KP2
+    wait_for "[ 12 ]"
+    keys KPEnter
+    expect_ran KEEN5.EXE /TEDLEVEL 12
+    expect_exit 0
+}
+
+# Keys with no meaning in a menu (Home, End, Ctrl and Alt with keys, a
+# function key and a sequence no terminal description has) change nothing
+# and never act as Esc; arrows in either cursor mode move.
+case_unknown_keys() {
+    make_games
+    start_kaldro 80 25 TERM=tmux-256color
+    wait_for_main_menu
+    raw_bytes 1b 5b 42  # Down in normal cursor mode
+    wait_for_current "Wing Commander 1-2"
+    keys Home End C-Up C-Right M-x M-Enter F12
+    raw_bytes 1b 5b 39 39 7e 1b 5b 31 3b 37 41 1b 5b 3c 30 3b 31 3b 31 4d
+    raw_bytes 1b 4f 42  # Down in application cursor mode
+    wait_for_current "Commander Keen 4-6"
+    raw_bytes 1b 5b 41
+    wait_for_current "Wing Commander 1-2"
+    [ -s "$EXIT_FILE" ] && fail "kaldro ended"
+    wait_for_main_menu "Wing Commander 1-2"
+    keys Escape
+    expect_exit 0
+}
+
+# An arrow whose bytes come 60 ms apart is an arrow, and Esc still ends the
+# launcher.
+case_split_arrow() {
+    make_games
+    start_kaldro
+    wait_for_main_menu
+    raw_bytes 1b
+    sleep 0.06
+    raw_bytes 5b
+    sleep 0.06
+    raw_bytes 42
+    wait_for_current "Wing Commander 1-2"
+    [ -s "$EXIT_FILE" ] && fail "the split arrow ended kaldro"
+    keys Escape
+    expect_exit 0
+}
+
+# ESCDELAY is honoured: with a second, bytes 400 ms apart are still one key.
+case_escdelay() {
+    make_games
+    start_kaldro 80 25 ESCDELAY=1000
+    wait_for_main_menu
+    raw_bytes 1b
+    sleep 0.4
+    raw_bytes 5b 42
+    wait_for_current "Wing Commander 1-2"
+    [ -s "$EXIT_FILE" ] && fail "the split arrow ended kaldro"
+    keys Escape
+    expect_exit 0
+}
+
+# The window shrunk to 20x10 and grown back while the level dialog holds a
+# digit: the notice, then the dialog as it was, and the level goes on.
+case_resize_dialog() {
+    make_games
+    start_kaldro
+    open_keen5_dialog
+    keys 1
+    wait_for "[ 1  ]"
+    resize 20 10
+    wait_for "KALDRO needs a"
+    expect_screen_lacks "COMMANDER KEEN"
+    resize 80 25
+    wait_for " COMMANDER KEEN 5 "
+    wait_for "[ 1  ]"
+    keys 3
+    wait_for "[ 13 ]"
+    keys Enter
+    expect_ran KEEN5.EXE /TEDLEVEL 13
+    expect_exit 0
+}
+
 if ! declare -F "case_$CASE" >/dev/null; then
     echo "no such case: $CASE" >&2
     exit 2

@@ -136,7 +136,7 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     nonl();
     keypad(stdscr, TRUE);
     intrflush(stdscr, FALSE);
-    set_escdelay(25);  // Esc answers at once, yet arrow keys' sequences still come whole
+    EscDelayMs = EscDelayMsOf(std::getenv("ESCDELAY"));  // the key decoder's, as curses reads none
     if (DrawColours > 0)
         start_color();
     for (const char* capability : {"sgr0", "cnorm", "rmkx", env.AlternateScreen ? "rmcup" : "clear"})

@@ -10,20 +10,8 @@
 #include <string>
 #include <vector>
 #include "platform/host/emulated_pc.h"
-
-enum class KeyKind { None, Bios, Break, Resize };
-
-struct KeyAction {
-    KeyKind Kind;
-    uint16_t BiosKey;  // scan code high, character low; for KeyKind::Bios
-
-    bool operator==(const KeyAction&) const = default;
-};
-
-// What a key read from curses means to the emulated PC. isKeyCode: curses
-// reports a key code (KEY_UP, KEY_F(1), KEY_RESIZE...); otherwise `code` is
-// the character typed, in raw mode (Ctrl-C arrives as 3).
-KeyAction KeyActionOf(bool isKeyCode, uint32_t code);
+#include "platform/host/key_decoder.h"
+#include "platform/host/terminal_keys.h"
 
 // The curs_set visibility for the BIOS cursor: 0 hidden, 1 an underline-like
 // cursor (start line in the lower half of the cell), 2 a block. The BIOS keeps
@@ -96,6 +84,7 @@ public:
 private:
     void StartWakeUps();
     void ReadTerminal(EmulatedPc& pc, int waitMs);
+    void TakeNewSize(EmulatedPc& pc);
     void Resume();
     void ShowSizeNotice(int rows, int columns);
     short PairOf(int fg, int bg);
@@ -117,4 +106,8 @@ private:
     short Pairs[16][16] = {};        // colour pair of each foreground and background, 0 while none
     short NextPair = 1;
     std::deque<KeyAction> Pending;   // keys read from the terminal, not yet typed
+    KeyDecoder Decoder;              // the terminal's bytes into keys
+    std::vector<KeyAction> Decoded;  // the keys of one read, kept to spare an allocation each poll
+    int EscDelayMs = 0;              // how long the bytes of one key may lie apart (ESCDELAY)
+    int64_t LastByteMs = 0;          // when the last byte came, on the steady clock
 };

@@ -1,12 +1,17 @@
 // The terminal's input side: waiting for the terminal without waking up while
-// nothing comes, the host's key queue in front of the emulated keyboard, the
-// keys that leave at the size notice, and noticing a terminal that has gone.
+// nothing comes, its bytes through the key decoder (curses reads none of
+// them: it would take the sequences its terminal description lacks for Esc
+// and more keys), the host's key queue in front of the emulated keyboard,
+// the keys that leave at the size notice, noticing a resize and a terminal
+// that has gone.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#include <algorithm>
 #include "platform/host/terminal.h"
 #include <curses.h>  // last: it defines macros such as `clear` and `timeout`
 
@@ -18,6 +23,7 @@ static const int BiosBufferKeys = 15;
 // before the wait begins still ends it.
 static int WakeRead = -1, WakeWrite = -1;
 static struct sigaction CursesWinch;  // the curses library's own resize handler
+static volatile sig_atomic_t Resized = 0;  // a resize signal came since the last look
 
 void WakeTerminalWait()
 {
@@ -29,10 +35,11 @@ void WakeTerminalWait()
     }
 }
 
-// The resize signal: curses' handler notes the new size (it comes as a key),
-// and the wait is woken to read it.
+// The resize signal: curses' handler notes the new size for its next
+// drawing, and the wait is woken to repaint.
 static void OnResizeSignal(int signal)
 {
+    Resized = 1;
     if (CursesWinch.sa_flags & SA_SIGINFO) {
         if (CursesWinch.sa_sigaction)
             CursesWinch.sa_sigaction(signal, nullptr, nullptr);
@@ -78,11 +85,37 @@ void FeedKeys(std::deque<KeyAction>& pending, EmulatedPc& pc)
     }
 }
 
-// Waits up to waitMs for the terminal or a wake-up, then reads every key that
-// has come into the queue. End of file or a hang-up on the terminal, which a
-// blocked or ignored SIGHUP would otherwise leave unnoticed, ends the program.
+static int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The window's new size into curses, and all of it repainted.
+void Terminal::TakeNewSize(EmulatedPc& pc)
+{
+    Resized = 0;
+    winsize size{};
+    if (ioctl(InputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        is_term_resized(size.ws_row, size.ws_col))
+        resize_term(size.ws_row, size.ws_col);
+    clear();
+    ForceDraw = true;
+    NoticeRows = NoticeColumns = 0;
+    DrawScreen(pc);
+}
+
+// Waits up to waitMs for the terminal or a wake-up, no longer than the rest
+// of the Esc delay while a sequence is begun, then decodes every byte that
+// has come. End of file or a hang-up on the terminal, which a blocked or
+// ignored SIGHUP would otherwise leave unnoticed, ends the program.
 void Terminal::ReadTerminal(EmulatedPc& pc, int waitMs)
 {
+    if (Decoder.Waiting()) {
+        int64_t left = LastByteMs + EscDelayMs - NowMs();
+        int escLeft = left < 0 ? 0 : static_cast<int>(left);
+        waitMs = waitMs < 0 ? escLeft : std::min(waitMs, escLeft);
+    }
     pollfd fds[2] = {{InputFd, POLLIN, 0}, {WakeRead, POLLIN, 0}};
     int ready = poll(fds, WakeRead >= 0 ? 2 : 1, waitMs);
     if (ready < 0 && errno != EINTR)
@@ -92,28 +125,29 @@ void Terminal::ReadTerminal(EmulatedPc& pc, int waitMs)
         while (read(WakeRead, drained, sizeof drained) > 0) {
         }
     }
+    if (Resized)
+        TakeNewSize(pc);
+    Decoded.clear();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
         // Readable with nothing to read is end of file.
         int waiting = 0;
         if ((fds[0].revents & POLLNVAL) || ioctl(InputFd, FIONREAD, &waiting) != 0 || waiting == 0)
             EndAsOnHangUp();
+        uint8_t bytes[256];
+        ssize_t got = read(InputFd, bytes, std::min(static_cast<size_t>(waiting), sizeof bytes));
+        for (ssize_t i = 0; i < got; ++i)
+            Decoder.Feed(bytes[i], Decoded);
+        if (got > 0)
+            LastByteMs = NowMs();
+    } else if (Decoder.Waiting() && NowMs() - LastByteMs >= EscDelayMs) {
+        Decoder.Expire(Decoded);
     }
-    wtimeout(stdscr, 0);
-    wint_t code;
-    int got;
-    while ((got = wget_wch(stdscr, &code)) != ERR) {
-        KeyAction action = KeyActionOf(got == KEY_CODE_YES, code);
-        if (action.Kind == KeyKind::Resize) {
-            // ncurses has resized its screens; repaint all of it.
-            clear();
-            ForceDraw = true;
-            NoticeRows = NoticeColumns = 0;
-            DrawScreen(pc);
-        } else if (NoticeRows != 0) {
+    for (const KeyAction& action : Decoded) {
+        if (NoticeRows != 0) {
             // The keys at the size notice are not the launcher's.
             if (LeavesAtNotice(action))
                 throw TerminalLeave{1};
-        } else if (action.Kind == KeyKind::Bios || action.Kind == KeyKind::Break) {
+        } else {
             Pending.push_back(action);
         }
     }

@@ -10,29 +10,6 @@
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 
-void ResetSystemState()
-{
-    HeapReset();
-    StandardOutput = WriteDosHandle;
-    DosError = 0;
-    ConsoleAttr = 0;
-    ConsoleWindow = TConsoleWindow{};
-    CtrlBreakExit = false;
-    BaseVideoSeg = VideoSeg = 0;
-    SnowCheck = false;
-    TopWindow = nullptr;
-    WindowCount = 0;
-    ShadowAttr = 0;
-    IdleHook = nullptr;
-    KeyFilter = nullptr;
-    ClickEnabled = false;
-    LevelText = {};
-    WindowShadows = false;
-    WindowBack = ButtonAttr = ButtonSelAttr = ButtonShadowAttr = 0;
-    MainMenu = nullptr;
-    LastChoice = 0;
-}
-
 void PcTest::ScriptKeys(std::vector<uint16_t> keys)
 {
     auto script = std::make_shared<std::deque<uint16_t>>(keys.begin(), keys.end());

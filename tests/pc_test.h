@@ -8,11 +8,8 @@
 #include "platform/host/emulated_pc.h"
 #include "system/heap.h"
 #include "system/text.h"
+#include "system_state.h"
 
-// Puts every module's shared state back as the program finds it when it is
-// loaded (zeroed data, standard output on the DOS handle) and empties the
-// heap, so that a test does not see what an earlier one left in one process.
-void ResetSystemState();
 
 class PcTest : public ::testing::Test {
 protected:

@@ -183,7 +183,6 @@ FarPtr EmulatedPc::MapObject(const void* object, uint16_t bytes)
 
 uint8_t* EmulatedPc::Address(uint16_t seg, uint16_t ofs, uint16_t bytes, bool write)
 {
-    (void)write;
     if (seg >= MappedBase && seg < MappedBase + Mappings.size()) {
         const Mapping& m = Mappings[seg - MappedBase];
         if (static_cast<uint32_t>(ofs) + bytes > m.Bytes)
@@ -193,6 +192,10 @@ uint8_t* EmulatedPc::Address(uint16_t seg, uint16_t ofs, uint16_t bytes, bool wr
     uint32_t linear = (static_cast<uint32_t>(seg) << 4) + ofs;
     if (linear + bytes > Memory.size())
         throw std::out_of_range("access beyond emulated memory");
+    bool video = linear >= 0xA0000 && linear + bytes <= 0xC0000;
+    bool biosData = linear >= 0x400 && linear + bytes <= 0x500;
+    if (write && !video && !biosData)
+        ++StrayWrites;
     return Memory.data() + linear;
 }
 

@@ -152,6 +152,9 @@ public:
         Registers In;
     };
     std::vector<InterruptCall> Calls;
+    // Writes of the system's through the seam that land in emulated memory
+    // other than video memory and the BIOS data area: none is ever expected.
+    uint32_t StrayWrites = 0;
     void Record(EventKind kind, uint32_t address, uint32_t value);
 
     // The seam's operations.

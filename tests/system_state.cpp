@@ -1,0 +1,32 @@
+#include "system_state.h"
+#include "keyboard/keyboard.h"
+#include "launcher/launcher.h"
+#include "screen/console.h"
+#include "screen/video.h"
+#include "system/dos.h"
+#include "system/heap.h"
+#include "system/runtime.h"
+#include "winstack/winstack.h"
+
+void ResetSystemState()
+{
+    HeapReset();
+    StandardOutput = WriteDosHandle;
+    DosError = 0;
+    ConsoleAttr = 0;
+    ConsoleWindow = TConsoleWindow{};
+    CtrlBreakExit = false;
+    BaseVideoSeg = VideoSeg = 0;
+    SnowCheck = false;
+    TopWindow = nullptr;
+    WindowCount = 0;
+    ShadowAttr = 0;
+    IdleHook = nullptr;
+    KeyFilter = nullptr;
+    ClickEnabled = false;
+    LevelText = {};
+    WindowShadows = false;
+    WindowBack = ButtonAttr = ButtonSelAttr = ButtonShadowAttr = 0;
+    MainMenu = nullptr;
+    LastChoice = 0;
+}

@@ -62,6 +62,8 @@ int LauncherTest::Run(const std::vector<uint16_t>& keys, Adapter adapter)
         Moments.push_back(Moment{pc.ScreenCells(), HeapUsed()});
         if (next == keys.size())
             throw OutOfKeys{};
+        if (BeforeKey)
+            BeforeKey(next);
         pc.TypeKey(keys[next++]);
         return true;
     };

@@ -27,6 +27,7 @@ protected:
     std::vector<AtExecution> AtExecutions;
     uint16_t ExecError = 0;  // what the emulated DOS answers a load-and-execute call
     std::function<void()> GameDoes;  // what the game does to the machine while it runs
+    std::function<void(size_t)> BeforeKey;  // called with each key's index before it is typed
 
     std::vector<uint8_t> ScreenBefore;  // the screen the launcher started on
     std::vector<uint32_t> VectorsBefore;

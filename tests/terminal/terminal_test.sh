@@ -1282,6 +1282,38 @@ case_resize_dialog() {
     expect_exit 0
 }
 
+# The heap running out (this case is given kaldro_heap_fault, whose heap
+# runs out at the allocation KALDRO_FAIL_ALLOCATION says): at start-up, in
+# the main menu and in a submenu the program ends with exit code 203, the
+# shell's screen and tty settings come back as they were, nothing is started;
+# before the first window opens, the run-time error line shows.
+case_heap_exhausted() {
+    make_games
+    start_shell
+    run_in_shell "stty -a > $WORK/stty-before; echo before-\$((1 + 1))"
+    wait_for_line '^before-2$'
+    run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
+    local at keys
+    for at in 3 20 33; do
+        keys=""
+        [ "$at" = 33 ] && keys="Down Enter"  # 33 is the Wing Commander submenu's
+        run_in_shell "KALDRO_FAIL_ALLOCATION=$at \"\$k\"; echo \"EXIT-$at=\$?\""
+        if [ -n "$keys" ]; then
+            wait_for_main_menu
+            # shellcheck disable=SC2086
+            keys $keys
+        fi
+        wait_for_line "^EXIT-$at=203$"
+    done
+    wait_for_line '^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$'
+    wait_for_line '^before-2$'
+    expect_screen_lacks "Изход от KALDRO"
+    expect_nothing_ran
+    run_in_shell "stty -a > $WORK/stty-after; echo after-\$((2 + 2))"
+    wait_for_line '^after-4$'
+    diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "the tty settings differ after the heap ran out"
+}
+
 if ! declare -F "case_$CASE" >/dev/null; then
     echo "no such case: $CASE" >&2
     exit 2

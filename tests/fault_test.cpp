@@ -204,6 +204,26 @@ int OpenDescriptors()
     return count;
 }
 
+// Bytes the host's allocator has handed out and not had back. Under
+// AddressSanitizer its own allocator counts them; its quarantine also keeps
+// freed memory resident, so the resident size says nothing there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#ifdef UNDER_ADDRESS_SANITIZER
+#include <sanitizer/allocator_interface.h>
+size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+const bool ResidentSizeMeans = false;
+#else
+size_t AllocatedBytes() { return mallinfo2().uordblks; }
+const bool ResidentSizeMeans = true;
+#endif
+
 long ResidentKb()
 {
     long pages = 0, resident = 0;
@@ -252,12 +272,12 @@ TEST_F(LauncherFaults, ASoakOfAHundredThousandKeysLeavesNothingBehind)
         if (typed == 10000) {
             descriptorsAt10k = OpenDescriptors();
             residentAt10k = ResidentKb();
-            mallocAt10k = mallinfo2().uordblks;
+            mallocAt10k = AllocatedBytes();
         }
         if (typed == total) {
             descriptorsAtEnd = OpenDescriptors();
             residentAtEnd = ResidentKb();
-            mallocAtEnd = mallinfo2().uordblks;
+            mallocAtEnd = AllocatedBytes();
             throw OutOfKeys{};
         }
         pc.TypeKey(cycle[typed++ % cycle.size()]);
@@ -277,9 +297,11 @@ TEST_F(LauncherFaults, ASoakOfAHundredThousandKeysLeavesNothingBehind)
     EXPECT_EQ(descriptorsAtEnd, descriptorsAt10k);
     long grownKb = residentAtEnd - residentAt10k;
     EXPECT_EQ(mallocAtEnd, mallocAt10k);
-    EXPECT_LT(grownKb, 1024) << "resident memory grew by " << grownKb << " KB from key 10,000 to key 100,000";
-    std::printf("soak: %zu keys, the main menu %d times at %d heap bytes, %d descriptors, %+ld KB resident "
-                "from key 10,000\n", typed, mainMenus, mainMenuHeap, descriptorsAtEnd, grownKb);
+    if (ResidentSizeMeans)
+        EXPECT_LT(grownKb, 1024) << "resident memory grew by " << grownKb << " KB from key 10,000 to key 100,000";
+    std::printf("soak: %zu keys, the main menu %d times at %d heap bytes; from key 10,000 to the end: "
+                "%d descriptors, %zu allocated bytes both times, %+ld KB resident\n",
+                typed, mainMenus, mainMenuHeap, descriptorsAtEnd, mallocAtEnd, grownKb);
 }
 
 }  // namespace

@@ -144,6 +144,8 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     for (const char* capability : {"smcup", "rmcup", "sgr0", "op", "cnorm", "rmkx"})
         AppendString(ResetBytes, ResetLength, capability);
     EnterBytes = CapabilityBytes("smcup");
+    leaveok(stdscr, TRUE);  // the cell writer moves the cursor, curses need not
+    Writer.emplace(ReadTerminalSequences());
     ClearBytes = env.AlternateScreen ? "" : CapabilityBytes("clear");
     StartWakeUps();
     ScreenOwner = CursesOwner;
@@ -152,20 +154,20 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     return true;
 }
 
-short Terminal::PairOf(int fg, int bg)
+void Terminal::ResetRendition()
 {
-    short& pair = Pairs[fg][bg];
-    if (pair == 0 && NextPair < COLOR_PAIRS) {
-        init_pair(NextPair, AnsiColourOf(static_cast<uint8_t>(fg)), AnsiColourOf(static_cast<uint8_t>(bg)));
-        pair = NextPair++;
-    }
-    return pair;  // 0, the terminal's own colours, once the pairs are used up
+    if (!Writer)
+        return;
+    Bytes.clear();
+    Writer->Reset(Bytes);
+    WriteAll(TtyFd, Bytes.data(), Bytes.size());
 }
 
 void Terminal::ShowSizeNotice(int rows, int columns)
 {
     if (NoticeRows == rows && NoticeColumns == columns)
         return;
+    ResetRendition();
     werase(stdscr);
     mvwaddstr(stdscr, 0, 0, TooSmallNotice(rows, columns).c_str());
     curs_set(0);
@@ -219,47 +221,44 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
     ReadDrawnState(pc, State);
     if (!ForceDraw && State == LastDrawn)
         return;
+    if (ForceDraw) {
+        // curses first brings the terminal into its modes and its own
+        // picture of it up to date (cleared after a resize or a game); then
+        // every cell is written.
+        ResetRendition();
+        wnoutrefresh(stdscr);
+        doupdate();
+        Writer->Forget();
+    }
     Adapter monitor = MonitorOf(pc);
     bool mikGlyphs = GlyphsAreMik(pc);
-    for (int row = 0; row < 25; ++row) {
-        for (int column = 0; column < 80; ++column) {
-            size_t at = static_cast<size_t>(row * 160 + column * 2);
-            CellLook look = LookOfCell(State[at], State[at + 1], mikGlyphs, pc.Blinking, monitor);
-            attr_t attrs = A_NORMAL;
-            if (look.Bold)
-                attrs |= A_BOLD;
-            if (look.Underline)
-                attrs |= A_UNDERLINE;
-            if (look.Blink)
-                attrs |= A_BLINK;
-            if (look.Reverse)
-                attrs |= A_REVERSE;
-            short pair = 0;
-            if (DrawColours > 0) {
-                if (DrawColours < 16 && look.Fg >= 8)
-                    attrs |= A_BOLD;  // with 8 colours the bright foregrounds are the bold ones
-                pair = PairOf(DrawColours >= 16 ? look.Fg : look.Fg & 7, DrawColours >= 16 ? look.Bg : look.Bg & 7);
-            }
-            wchar_t glyph[2] = {static_cast<wchar_t>(look.CodePoint), L'\0'};
-            cchar_t cell;
-            setcchar(&cell, glyph, attrs, pair, nullptr);
-            mvwadd_wch(stdscr, row, column, &cell);
+    Cells.resize(CellWriter::Rows * CellWriter::Columns);
+    for (size_t at = 0; at < Cells.size(); ++at) {
+        CellLook look = LookOfCell(State[at * 2], State[at * 2 + 1], mikGlyphs, pc.Blinking, monitor);
+        DrawnCell& cell = Cells[at];
+        cell = DrawnCell{look.CodePoint, DrawnCell::NoColour, DrawnCell::NoColour, look.Bold, look.Underline,
+                         look.Blink, look.Reverse};
+        if (DrawColours > 0) {
+            if (DrawColours < 16 && look.Fg >= 8)
+                cell.Bold = true;  // with 8 colours the bright foregrounds are the bold ones
+            cell.Fg = AnsiColourOf(DrawColours >= 16 ? look.Fg : look.Fg & 7);
+            cell.Bg = AnsiColourOf(DrawColours >= 16 ? look.Bg : look.Bg & 7);
         }
     }
     int visibility = pc.CursorColumn() > 80 || pc.CursorRow() > 25
                          ? 0
                          : CursorVisibilityOf(pc.CursorHidden(), pc.CursorStart(), monitor == Adapter::Mda);
+    Bytes.clear();
+    Writer->Write(Cells, Bytes);
+    // A hidden cursor stays where the drawing ended: moving it would cost
+    // bytes on every update for nothing to see.
+    if (visibility != 0)
+        Writer->MoveTo(pc.CursorRow() - 1, pc.CursorColumn() - 1, Bytes);
+    WriteAll(TtyFd, Bytes.data(), Bytes.size());
     if (visibility != ShownVisibility) {
         curs_set(visibility);
         ShownVisibility = visibility;
     }
-    // A hidden cursor is left where the drawing ended: moving it would cost
-    // bytes on every update for nothing to see.
-    leaveok(stdscr, visibility == 0);
-    if (visibility != 0)
-        wmove(stdscr, pc.CursorRow() - 1, pc.CursorColumn() - 1);
-    wnoutrefresh(stdscr);
-    doupdate();
     LastDrawn.swap(State);
     ForceDraw = false;
 }
@@ -274,6 +273,7 @@ void Terminal::Suspend()
 {
     if (!Active || Suspended)
         return;
+    ResetRendition();
     endwin();
     WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
     if (HaveSavedTermios)
@@ -303,6 +303,7 @@ void Terminal::End()
     if (!Active)
         return;
     if (!Suspended) {
+        ResetRendition();
         endwin();
         WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
     } else if (ScreenOwner == ChildOwner) {

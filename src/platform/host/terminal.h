@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "platform/host/cell_writer.h"
 #include "platform/host/emulated_pc.h"
 #include "platform/host/key_decoder.h"
 #include "platform/host/terminal_keys.h"
@@ -87,7 +88,7 @@ private:
     void TakeNewSize(EmulatedPc& pc);
     void Resume();
     void ShowSizeNotice(int rows, int columns);
-    short PairOf(int fg, int bg);
+    void ResetRendition();
 
     int InputFd = -1;  // the terminal keys are read from
     // Without an alternate screen the launcher's screen would stay under
@@ -103,8 +104,9 @@ private:
     std::vector<uint8_t> State;      // the state now, kept to spare an allocation each poll
     int ShownVisibility = -1;        // the last curs_set, -1 when unknown
     int NoticeRows = 0, NoticeColumns = 0;  // size the notice was shown for, 0 when none
-    short Pairs[16][16] = {};        // colour pair of each foreground and background, 0 while none
-    short NextPair = 1;
+    std::optional<CellWriter> Writer;  // the cells onto the terminal, once curses knows it
+    std::vector<DrawnCell> Cells;     // the cells to show, kept to spare an allocation
+    std::string Bytes;                // what the drawing writes
     std::deque<KeyAction> Pending;   // keys read from the terminal, not yet typed
     KeyDecoder Decoder;              // the terminal's bytes into keys
     std::vector<KeyAction> Decoded;  // the keys of one read, kept to spare an allocation each poll

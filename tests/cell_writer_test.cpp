@@ -1,0 +1,154 @@
+// The cell writer: the exact bytes from one screen to the next, with an
+// xterm's sequences.
+#include <gtest/gtest.h>
+#include "platform/host/cell_writer.h"
+
+namespace {
+
+TerminalSequences Xterm()
+{
+    TerminalSequences seq;
+    seq.Cup = "\x1B[%i%p1%d;%p2%dH";
+    seq.Cuf = "\x1B[%p1%dC";
+    seq.Cr = "\r";
+    seq.Sgr0 = "\x1B(B\x1B[m";
+    seq.Bold = "\x1B[1m";
+    seq.Underline = "\x1B[4m";
+    seq.Blink = "\x1B[5m";
+    seq.Reverse = "\x1B[7m";
+    seq.Setaf = "\x1B[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+    seq.Setab = "\x1B[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m";
+    return seq;
+}
+
+DrawnCell Cell(char32_t glyph, uint8_t fg, uint8_t bg, bool bold = false)
+{
+    DrawnCell cell;
+    cell.CodePoint = glyph;
+    cell.Fg = fg;
+    cell.Bg = bg;
+    cell.Bold = bold;
+    return cell;
+}
+
+// A screen of blanks, white on blue.
+std::vector<DrawnCell> Blank() { return std::vector<DrawnCell>(25 * 80, Cell(U' ', 15, 4)); }
+
+// A 28-cell button at row, column 9: the current one blue on white between
+// its markers, another black on light grey.
+void Button(std::vector<DrawnCell>& cells, int row, const std::u32string& caption, bool current)
+{
+    std::u32string text = (current ? U"►" : U" ") + std::u32string(4, U' ') + caption;
+    text += std::u32string(27 - text.size(), U' ') + (current ? U"◄" : U" ");
+    for (size_t i = 0; i < text.size(); ++i)
+        cells[static_cast<size_t>(row * 80 + 9) + i] = current ? Cell(text[i], 4, 15) : Cell(text[i], 0, 7);
+}
+
+TEST(CellWriter, MovingTheHighlightWritesTheTwoButtonsAndNothingAfter)
+{
+    CellWriter writer(Xterm());
+    std::vector<DrawnCell> cells = Blank();
+    Button(cells, 6, U"Prince Of Persia 1", true);
+    Button(cells, 8, U"Wing Commander 1-2", false);
+    std::string out;
+    writer.Write(cells, out);
+    EXPECT_EQ(out.rfind("\x1B[1;1H\x1B(B\x1B[m\x1B[97;44m ", 0), 0u) << "a first frame starts from the normal rendition";
+
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "") << "an unchanged screen writes nothing";
+
+    Button(cells, 6, U"Prince Of Persia 1", false);
+    Button(cells, 8, U"Wing Commander 1-2", true);
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "\x1B[7;10H\x1B[30;47m     Prince Of Persia 1     "
+                   "\x1B[9;10H\x1B[34;107m►    Wing Commander 1-2    ◄");
+
+    // The next move starts on the row the last one ended on: along it from
+    // the row's start.
+    Button(cells, 8, U"Wing Commander 1-2", false);
+    Button(cells, 10, U"Commander Keen 4-6", true);
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "\r\x1B[9C\x1B[30;47m     Wing Commander 1-2     "
+                   "\x1B[11;10H\x1B[34;107m►    Commander Keen 4-6    ◄");
+}
+
+TEST(CellWriter, MovesTheShortestWayAndWritesSmallGapsAgain)
+{
+    CellWriter writer(Xterm());
+    std::vector<DrawnCell> cells = Blank();
+    std::string out;
+    writer.Write(cells, out);
+    struct Case {
+        std::vector<int> Columns;  // changed on row 3
+        std::string Bytes;
+    } cases[] = {
+        {{5}, "\x1B[4;6Hx"},
+        {{5, 7}, "\x1B[4;6Hx x"},             // one unchanged cell is cheaper than a move
+        {{5, 40}, "\x1B[4;6Hx\x1B[34Cx"},     // along the row
+        {{79}, "\x1B[4;80Hx"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Bytes);
+        writer.Forget();  // each from a fresh frame, the cursor unknown
+        writer.Write(cells, out);
+        std::vector<DrawnCell> next = cells;
+        for (int column : c.Columns)
+            next[static_cast<size_t>(3 * 80 + column)].CodePoint = U'x';
+        out.clear();
+        writer.Write(next, out);
+        EXPECT_EQ(out, c.Bytes);
+    }
+    // Past the last column the cursor is not trusted: by address.
+    writer.Forget();
+    writer.Write(cells, out);
+    std::vector<DrawnCell> next = cells;
+    next[3 * 80 + 79].CodePoint = U'x';
+    next[4 * 80 + 0].CodePoint = U'y';
+    out.clear();
+    writer.Write(next, out);
+    EXPECT_EQ(out, "\x1B[4;80Hx\x1B[5;1Hy");
+}
+
+TEST(CellWriter, RenditionsGoOffTogetherWithTheColours)
+{
+    CellWriter writer(Xterm());
+    std::vector<DrawnCell> cells = Blank();
+    std::string out;
+    writer.Write(cells, out);
+    cells[0] = Cell(U'A', 11, 4, true);
+    cells[1] = Cell(U'B', 11, 4, false);
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "\x1B[1;1H\x1B[1m\x1B[93mA\x1B(B\x1B[m\x1B[93;44mB");
+
+    out.clear();
+    writer.Reset(out);
+    EXPECT_EQ(out, "\x1B(B\x1B[m");
+    out.clear();
+    writer.Reset(out);
+    EXPECT_EQ(out, "") << "already normal";
+}
+
+TEST(CellWriter, ForgetsAndLeavesAScrollingCornerAlone)
+{
+    TerminalSequences seq = Xterm();
+    seq.BottomRightScrolls = true;
+    CellWriter writer(seq);
+    std::vector<DrawnCell> cells = Blank();
+    std::string out;
+    writer.Write(cells, out);
+    EXPECT_EQ(out.find("\x1B[25;80H"), std::string::npos) << "the bottom-right cell is written";
+    cells[25 * 80 - 1].CodePoint = U'x';
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "");
+    writer.Forget();
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_GT(out.size(), 2000u) << "everything again";
+}
+
+}  // namespace

@@ -26,20 +26,32 @@ static bool IsFault(int signal, const siginfo_t* info)
     return faultKind && info != nullptr && info->si_code > 0;
 }
 
-// The default action of `signal`, taken now: the signal is raised unblocked.
-// Only for an action that does not return; the exit code stands in should it
-// not end the program after all.
-[[noreturn]] static void ActByDefault(int signal)
+// Gives `signal` its default action; `previous` gets the one it had.
+static void SetDefaultAction(int signal, struct sigaction* previous)
 {
     struct sigaction standard {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
-    sigaction(signal, &standard, nullptr);
+    sigaction(signal, &standard, previous);
+}
+
+// Raises `signal` unblocked, so that its action is taken before this returns
+// (a stop returns once the process is continued).
+static void RaiseUnblocked(int signal)
+{
     sigset_t only;
     sigemptyset(&only);
     sigaddset(&only, signal);
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
+}
+
+// The default action of an ending signal, taken now; the exit code stands in
+// should it not end the program after all.
+[[noreturn]] static void ActByDefault(int signal)
+{
+    SetDefaultAction(signal, nullptr);
+    RaiseUnblocked(signal);
     _exit(128 + signal);
 }
 
@@ -66,8 +78,8 @@ static void OnEndingSignal(int signal, siginfo_t* info, void*)
     EndBySignal(signal);
 }
 
-// Ctrl-Z while the menu waits: the terminal is given back, then the launcher
-// stops; the continue that follows is OnContinueSignal's. While a game runs
+// SIGTSTP while the menu waits (there Ctrl-Z is a key, so the signal comes
+// from kill or a shell): the terminal is given back, then the launcher stops; the continue that follows is OnContinueSignal's. While a game runs
 // the launcher stops only when the game does (WaitForGame).
 static void OnStopSignal(int signal)
 {
@@ -75,15 +87,9 @@ static void OnStopSignal(int signal)
         return;
     int saved = errno;
     GiveTerminalBack();
-    struct sigaction standard {}, ours;
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(signal, &standard, &ours);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);  // stopped here until continued
+    struct sigaction ours;
+    SetDefaultAction(signal, &ours);
+    RaiseUnblocked(signal);  // stopped here until continued
     sigaction(signal, &ours, nullptr);
     errno = saved;
 }
@@ -137,13 +143,11 @@ void BlockSignals(sigset_t& previous)
 // SIGINT and SIGQUIT, which the launcher itself ignores while a game runs.
 static void ResetToDefault(int signal)
 {
-    struct sigaction action {}, previous;
+    struct sigaction previous;
     if (signal != SIGINT && signal != SIGQUIT &&
         (sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN))
         return;
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signal, &action, nullptr);
+    SetDefaultAction(signal, nullptr);
 }
 
 void ResetSignalsInChild(const sigset_t& previous)
@@ -169,18 +173,14 @@ void NoteGameStarted(pid_t game, const sigset_t& previous)
 // the shell sees the job stopped and gives the terminal to itself.
 static void StopAsGameDid(int stopSignal)
 {
-    int signal = stopSignal == SIGTSTP || stopSignal == SIGTTIN || stopSignal == SIGTTOU ? stopSignal : SIGSTOP;
-    struct sigaction standard {}, previous;
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    bool replaced = signal != SIGSTOP && sigaction(signal, &standard, &previous) == 0;
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    if (replaced)
-        sigaction(signal, &previous, nullptr);
+    if (stopSignal != SIGTSTP && stopSignal != SIGTTIN && stopSignal != SIGTTOU) {
+        raise(SIGSTOP);
+        return;
+    }
+    struct sigaction previous;
+    SetDefaultAction(stopSignal, &previous);
+    RaiseUnblocked(stopSignal);
+    sigaction(stopSignal, &previous, nullptr);
 }
 
 int WaitForGame(pid_t game)

@@ -53,8 +53,9 @@ void GiveTerminalBack()
     if (ScreenOwner == CursesOwner) {
         WriteAll(TtyFd, LeaveBytes, LeaveLength);
         ScreenOwner = CursesGivenBack;
-    } else if (ScreenOwner == ChildOwner)
+    } else if (ScreenOwner == ChildOwner) {
         WriteAll(TtyFd, ResetBytes, ResetLength);
+    }
     if (HaveSavedTermios)
         tcsetattr(TtyFd, TCSANOW, &SavedTermios);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-// What the run-time writes to standard output once the heap has run out: the
+// What the run-time writes for its error line once the heap has run out: the
 // writer it had then sees it all the same.
 OutputProc OutputBefore = nullptr;
 std::string WrittenAtEnd;
@@ -81,8 +81,8 @@ const Flow Flows[] = {
 };
 
 // Whichever allocation finds the heap full, the launcher ends there: the
-// run-time error line, exit code 203, the vectors given back, no key read
-// after it and no game started.
+// run-time error line, on the screen whatever window is open, exit code 203,
+// the vectors given back, no key read after it and no game started.
 TEST_F(LauncherFaults, TheHeapRunningOutAtAnyAllocationEndsInRunTimeError203)
 {
     int failed = 0;
@@ -112,13 +112,14 @@ TEST_F(LauncherFaults, TheHeapRunningOutAtAnyAllocationEndsInRunTimeError203)
             WrittenAtEnd.clear();
             OnAllocation = [](uint16_t) {
                 if (AllocationCount + 1 == FailAllocation) {
-                    OutputBefore = StandardOutput;
-                    StandardOutput = KeepOutput;
+                    OutputBefore = ErrorOutput;
+                    ErrorOutput = KeepOutput;
                 }
             };
             EXPECT_EQ(Run(flow.Pressed), 203);
             FailAllocation = 0;
             OnAllocation = nullptr;
+            EXPECT_NE(Shown().find("Runtime error 203 at "), std::string::npos) << "the error line does not show";
             EXPECT_TRUE(std::regex_match(WrittenAtEnd, std::regex("Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n")))
                 << WrittenAtEnd;
             EXPECT_EQ(Moments.size(), keysBefore[k - 1]);

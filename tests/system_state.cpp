@@ -11,7 +11,7 @@
 void ResetSystemState()
 {
     HeapReset();
-    StandardOutput = WriteDosHandle;
+    StandardOutput = ErrorOutput = WriteDosHandle;
     DosError = 0;
     ConsoleAttr = 0;
     ConsoleWindow = TConsoleWindow{};

@@ -37,6 +37,15 @@ static void WriteStandardOutput(TextRef text)
     ConsoleWrite(text);
 }
 
+// The run-time error line: on the whole screen, on a line of its own.
+static void WriteErrorLine(TextRef text)
+{
+    ConsoleWindow = TConsoleWindow{0, 0, 79, 24};
+    if (CursorX != 0)
+        ConsoleNewLine();
+    ConsoleWrite(text);
+}
+
 void ConsoleInit()
 {
     Registers r{};
@@ -63,6 +72,7 @@ void ConsoleInit()
     CtrlBreakExit = true;
     PendingScan = 0;
     StandardOutput = WriteStandardOutput;
+    ErrorOutput = WriteErrorLine;
 }
 
 void SetConsoleWindow(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom)

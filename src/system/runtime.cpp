@@ -3,6 +3,7 @@
 #include "system/pc.h"
 
 OutputProc StandardOutput = WriteDosHandle;
+OutputProc ErrorOutput = WriteDosHandle;
 
 void WriteDosHandle(TextRef text)
 {
@@ -47,6 +48,6 @@ void RunErrorAt(uint8_t code, uint16_t seg, uint16_t ofs)
     PutDigits(&ErrorLine.Chars[16], code, 10, 3);
     PutDigits(&ErrorLine.Chars[24], seg, 16, 4);
     PutDigits(&ErrorLine.Chars[29], ofs, 16, 4);
-    StandardOutput(ErrorLine);
+    ErrorOutput(ErrorLine);
     Halt(code);
 }

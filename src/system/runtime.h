@@ -8,7 +8,7 @@
 // with the exit code through DOS's terminate service.
 [[noreturn]] void Halt(uint8_t exitCode);
 
-// Writes "Runtime error NNN at SSSS:OOOO." and a line end to standard output
+// Writes "Runtime error NNN at SSSS:OOOO." and a line end to ErrorOutput
 // and ends the program with the error number as exit code. Used for 203 (heap
 // overflow), 213 (list index out of range) and 214 (list overflow).
 [[noreturn]] void RunError(uint8_t code);
@@ -19,4 +19,8 @@
 // Standard output; the text console installs its own writer at start-up.
 using OutputProc = void (*)(TextRef text);
 extern OutputProc StandardOutput;
+// Where the run-time error line goes: standard output, and once the text
+// console has started, the console on the whole screen from its cursor, so
+// that no window open at the time (the one-row title window) scrolls it away.
+extern OutputProc ErrorOutput;
 void WriteDosHandle(TextRef text);

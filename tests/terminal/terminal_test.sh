@@ -1283,34 +1283,32 @@ case_resize_dialog() {
 }
 
 # The heap running out (this case is given kaldro_heap_fault, whose heap
-# runs out at the allocation KALDRO_FAIL_ALLOCATION says): at start-up, in
-# the main menu and in a submenu the program ends with exit code 203, the
-# shell's screen and tty settings come back as they were, nothing is started;
-# before the first window opens, the run-time error line shows.
+# runs out at the allocation KALDRO_FAIL_ALLOCATION says): at start-up, with
+# the one-row title window open, in the main menu and in a submenu, the
+# program ends with the run-time error line on a line of its own in the
+# shell's screen and exit code 203; the shell's screen and tty settings come
+# back as they were, and nothing is started.
 case_heap_exhausted() {
     make_games
     start_shell
-    run_in_shell "stty -a > $WORK/stty-before; echo before-\$((1 + 1))"
-    wait_for_line '^before-2$'
+    run_in_shell "stty -a > $WORK/stty-before; echo saved-\$((1 + 1))"
+    wait_for_line '^saved-2$'
     run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
-    local at keys
-    for at in 3 20 33; do
-        keys=""
-        [ "$at" = 33 ] && keys="Down Enter"  # 33 is the Wing Commander submenu's
-        run_in_shell "KALDRO_FAIL_ALLOCATION=$at \"\$k\"; echo \"EXIT-$at=\$?\""
-        if [ -n "$keys" ]; then
+    local at
+    for at in 3 4 20 33; do
+        run_in_shell "clear; echo before-$at; KALDRO_FAIL_ALLOCATION=$at \"\$k\"; echo \"EXIT-$at=\$?\""
+        if [ "$at" = 33 ]; then  # the Wing Commander submenu's
             wait_for_main_menu
-            # shellcheck disable=SC2086
-            keys $keys
+            keys Down Enter
         fi
         wait_for_line "^EXIT-$at=203$"
+        wait_for_line '^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.'
+        wait_for_line "^before-$at$"
+        expect_screen_lacks "Изход от KALDRO"
     done
-    wait_for_line '^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.$'
-    wait_for_line '^before-2$'
-    expect_screen_lacks "Изход от KALDRO"
     expect_nothing_ran
-    run_in_shell "stty -a > $WORK/stty-after; echo after-\$((2 + 2))"
-    wait_for_line '^after-4$'
+    run_in_shell "stty -a > $WORK/stty-after; echo saved-\$((2 + 2))"
+    wait_for_line '^saved-4$'
     diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "the tty settings differ after the heap ran out"
 }
 

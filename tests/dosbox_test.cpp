@@ -270,7 +270,11 @@ TEST_F(DosboxRun, FailuresAreExplained)
         while (Env.size() > envBefore)
             Env.pop_back();
     }
-    // A file that cannot be read (root reads every file).
+    // A file that cannot be read: planned from its facts, and on the disk
+    // where the test does not run as root, which reads every file.
+    std::map<std::string, FileFacts> unreadable = {{"/games/GAME.EXE", {FileKind::Regular, true, false, ""}}};
+    EXPECT_EQ(PlanChild("/games", "GAME.EXE", "", "/usr/bin", Disk(unreadable)).Reason,
+              "GAME.EXE cannot be read; allow it with: chmod +r GAME.EXE");
     if (geteuid() != 0) {
         Write(Games / "GAME.EXE", Mz, fs::perms(0200));
         std::string problem;

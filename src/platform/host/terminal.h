@@ -1,8 +1,8 @@
 // Terminal: the curses session on the user's terminal, which is the emulated
 // PC's monitor and keyboard. Owns the tty, its saved settings and the bytes
 // that give it back; when signals do that is signals.h's, what a cell looks
-// like is cell_look.h's, what the environment says is terminal_setup.h's.
-// There is one terminal.
+// like is cell_look.h's, the bytes that show changed cells cell_writer.h's,
+// what the environment says is terminal_setup.h's. There is one terminal.
 #pragma once
 #include <cstdint>
 #include <deque>

@@ -245,6 +245,7 @@ TEST_F(DosboxRun, FailuresAreExplained)
          "DOSBox ended with exit code 3 running GAME.EXE; its log is " + log},
         {"DOSBox killed", Mz, fs::perms(0644), "kill -KILL $$\n", {}, DosInvalidFormat,
          "DOSBox ended by signal 9 running GAME.EXE; its log is " + log},
+        {"DOSBox interrupted from the keyboard", Mz, fs::perms(0644), "kill -INT $$\n", {}, 0, ""},
         {"interpreter missing", "#!/nonexistent/sh\n", fs::perms(0755), "", {}, DosFileNotFound,
          "GAME.EXE could not be started: No such file or directory"},
     };

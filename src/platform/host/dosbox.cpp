@@ -1,6 +1,7 @@
 // DOS games in DOSBox: the exec program's hand-over and what came of a run.
 #include "platform/host/dosbox.h"
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -130,7 +131,10 @@ uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const std::string&
         problem = "DOSBox could not run " + plan.DosName + ": " + failure + "; " + LogNamed(logPath);
         return DosInvalidFormat;
     }
-    if (!WIFEXITED(end.Status) || WEXITSTATUS(end.Status) != 0) {
+    // Interrupted from the terminal's keyboard, DOSBox was ended by the
+    // user, which is no failure to report.
+    bool byKeyboard = WIFSIGNALED(end.Status) && (WTERMSIG(end.Status) == SIGINT || WTERMSIG(end.Status) == SIGQUIT);
+    if (!byKeyboard && (!WIFEXITED(end.Status) || WEXITSTATUS(end.Status) != 0)) {
         problem = "DOSBox ended " +
                   (WIFEXITED(end.Status) ? "with exit code " + std::to_string(WEXITSTATUS(end.Status))
                                          : "by signal " + std::to_string(WTERMSIG(end.Status))) +

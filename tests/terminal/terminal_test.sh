@@ -1312,6 +1312,67 @@ case_heap_exhausted() {
     diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "the tty settings differ after the heap ran out"
 }
 
+# wait_until_waiting PID [TENTHS]: the process has sat in poll, waiting for
+# a key, for TENTHS tenths of a second (10 unless told): every key sent has
+# been read. (A sleep, such as a button's press, is not waiting.)
+wait_until_waiting() {
+    local tries=$((TIMEOUT_S * 20)) still=0
+    while ((tries-- > 0)); do
+        if grep -q poll "/proc/$1/wchan" 2>/dev/null; then
+            ((++still >= ${2:-10})) && return 0
+        else
+            still=0
+        fi
+        sleep 0.1
+    done
+    fail "kaldro is still busy"
+}
+
+# 100,000 keys through the terminal, a thousand at a time (up and down the
+# main menu, and in and out of a submenu every thousand keys): kaldro's resident memory and open
+# descriptors are the same after the last key as after the first 10,000, no
+# game starts, and Esc still ends it.
+case_soak() {
+    make_games
+    start_pane 80 25 env TERM=xterm-256color \
+        sh -c 'cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
+        sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+    wait_for_main_menu
+    local pid batch=(Down) sent=0 rss_10k fds_10k rss_end fds_end
+    pid=$(cat "$WORK/kaldro.pid")
+    for ((i = 0; i < 498; i++)); do batch+=(Down Up); done
+    batch+=(Enter Escape Up)  # Wing Commander's submenu, back, up to Prince Of Persia
+    while ((sent < 100000)); do
+        keys "${batch[@]}"
+        sent=$((sent + ${#batch[@]}))
+        wait_until_waiting "$pid" 1  # paced: a thousand keys queued at a time at most
+        if ((sent == 10000)); then
+            wait_until_waiting "$pid"
+            rss_10k=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+            fds_10k=$(ls "/proc/$pid/fd" | wc -l)
+        fi
+    done
+    wait_until_waiting "$pid"
+    rss_end=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+    fds_end=$(ls "/proc/$pid/fd" | wc -l)
+    echo "after 10,000 keys: ${rss_10k} kB resident, $fds_10k descriptors; after $sent: ${rss_end} kB, $fds_end"
+    [ "$fds_end" = "$fds_10k" ] || fail "open descriptors went from $fds_10k to $fds_end"
+    # AddressSanitizer's quarantine keeps freed memory resident: in the
+    # sanitizer build (the asan test preset sets ASAN_OPTIONS) only the
+    # descriptors say something.
+    if [ -z "${ASAN_OPTIONS:-}" ]; then
+        ((rss_end - rss_10k < 1024)) || fail "resident memory grew from $rss_10k kB to $rss_end kB"
+    fi
+    expect_nothing_ran
+    # The launcher empties the type-ahead buffer as a window opens, so not
+    # every key of a burst arrives: wherever they left it, Esc twice at most
+    # ends it.
+    keys Escape
+    sleep 0.3
+    [ -s "$EXIT_FILE" ] || keys Escape
+    expect_exit 0
+}
+
 if ! declare -F "case_$CASE" >/dev/null; then
     echo "no such case: $CASE" >&2
     exit 2

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         uint8_t b = data[i];
         escBytes += b == 0x1B;
         onlyPlain = onlyPlain && b != 0x1B && b < 0x80;
-        if (b != 0x1B && b < 0x80 && KeyActionOf(false, b).Kind != KeyKind::None)
+        if (b != 0x1B && b < 0x80 && KeyActionOf(b).Kind != KeyKind::None)
             ++plainKeys;
         decoder.Feed(b, keys);
         if (stride != 0 && i % stride == 0)

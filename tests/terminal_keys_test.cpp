@@ -1,76 +1,54 @@
-// The terminal as keyboard and monitor: keys read from curses as BIOS key
-// words, the cursor's visibility, and the size the emulated screen needs.
+// The terminal as keyboard and monitor: characters typed as BIOS key words,
+// the cursor's visibility, and the size the emulated screen needs.
 #include <gtest/gtest.h>
 #include "platform/host/terminal.h"
-#include <curses.h>  // last: it defines macros such as `clear` and `timeout`
 
-TEST(TerminalKeys, KeyCodesAndCharactersToBiosKeys)
+TEST(TerminalKeys, CharactersToBiosKeys)
 {
     struct Case {
-        bool IsKeyCode;
         uint32_t Code;
         uint16_t BiosKey;
     } cases[] = {
-        {true, KEY_UP, 0x4800},      {true, KEY_DOWN, 0x5000},    {true, KEY_LEFT, 0x4B00},
-        {true, KEY_RIGHT, 0x4D00},   {true, KEY_HOME, 0x4700},    {true, KEY_END, 0x4F00},
-        {true, KEY_PPAGE, 0x4900},   {true, KEY_NPAGE, 0x5100},   {true, KEY_IC, 0x5200},
-        {true, KEY_DC, 0x5300},      {true, KEY_F(1), 0x3B00},    {true, KEY_F(2), 0x3C00},
-        {true, KEY_F(10), 0x4400},   {true, KEY_F(11), 0x8500},   {true, KEY_F(12), 0x8600},
-        {true, KEY_BACKSPACE, 0x0E08}, {true, KEY_ENTER, 0x1C0D}, {true, KEY_BTAB, 0x0F00},
-        {true, KEY_A1, 0x4700},      {true, KEY_C3, 0x5100},
-        {false, 13, 0x1C0D},         {false, 10, 0x1C0D},         {false, 27, 0x011B},
-        {false, ' ', 0x3920},        {false, 127, 0x0E08},        {false, 8, 0x0E08},
-        {false, 9, 0x0F09},          {false, '1', 0x0231},        {false, '7', 0x0837},
-        {false, '0', 0x0B30},        {false, 'a', 0x1E61},        {false, 'A', 0x1E41},
-        {false, 'q', 0x1071},        {false, 'p', 0x1970},        {false, 'l', 0x266C},
-        {false, 'z', 0x2C7A},        {false, 'M', 0x324D},        {false, '-', 0x0C2D},
-        {false, '+', 0x0D2B},        {false, '/', 0x352F},        {false, '?', 0x353F},
-        {false, '\\', 0x2B5C},       {false, '`', 0x2960},        {false, '"', 0x2822},
-        {false, 1, 0x1E01},          {false, 26, 0x2C1A},
+        {13, 0x1C0D},  {10, 0x1C0D},  {27, 0x011B},  {' ', 0x3920}, {127, 0x0E08}, {8, 0x0E08},
+        {9, 0x0F09},   {'1', 0x0231}, {'7', 0x0837}, {'0', 0x0B30}, {'a', 0x1E61}, {'A', 0x1E41},
+        {'q', 0x1071}, {'p', 0x1970}, {'l', 0x266C}, {'z', 0x2C7A}, {'M', 0x324D}, {'-', 0x0C2D},
+        {'+', 0x0D2B}, {'/', 0x352F}, {'?', 0x353F}, {'\\', 0x2B5C}, {'`', 0x2960}, {'"', 0x2822},
+        {1, 0x1E01},   {26, 0x2C1A},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KeyActionOf(c.IsKeyCode, c.Code), (KeyAction{KeyKind::Bios, c.BiosKey}))
-            << (c.IsKeyCode ? "key code " : "character ") << std::oct << c.Code;
+        EXPECT_EQ(KeyActionOf(c.Code), (KeyAction{KeyKind::Bios, c.BiosKey})) << "character " << std::oct << c.Code;
 }
 
-TEST(TerminalKeys, BreakResizeAndKeysThePcLacks)
+TEST(TerminalKeys, BreakAndCharactersThePcLacks)
 {
     struct Case {
-        bool IsKeyCode;
         uint32_t Code;
         KeyKind Kind;
     } cases[] = {
-        {false, 3, KeyKind::Break},       {true, KEY_RESIZE, KeyKind::Resize},
-        {false, 0, KeyKind::None},        {false, 0x0416, KeyKind::None},  // Ж
-        {false, 0xE9, KeyKind::None},     {true, KEY_MOUSE, KeyKind::None},
-        {true, KEY_F(13), KeyKind::None},
+        {3, KeyKind::Break}, {0, KeyKind::None}, {0x0416, KeyKind::None} /* Ж */, {0xE9, KeyKind::None},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(KeyActionOf(c.IsKeyCode, c.Code).Kind, c.Kind) << std::oct << c.Code;
+        EXPECT_EQ(KeyActionOf(c.Code).Kind, c.Kind) << std::oct << c.Code;
 }
 
 TEST(TerminalKeys, NoKeyTypesTheEmptyWordOfCtrlBreak)
 {
     for (uint32_t code = 0; code < 0x10000; ++code) {
-        KeyAction asChar = KeyActionOf(false, code);
+        KeyAction asChar = KeyActionOf(code);
         EXPECT_FALSE(asChar.Kind == KeyKind::Bios && asChar.BiosKey == 0) << "character " << code;
-    }
-    for (uint32_t code = KEY_MIN; code <= KEY_MAX; ++code) {
-        KeyAction asKey = KeyActionOf(true, code);
-        EXPECT_FALSE(asKey.Kind == KeyKind::Bios && asKey.BiosKey == 0) << "key code " << std::oct << code;
     }
 }
 
 TEST(TerminalKeys, PrintableAsciiKeepsItsCharacter)
 {
     for (uint32_t ch = 0x20; ch < 0x7F; ++ch) {
-        KeyAction action = KeyActionOf(false, ch);
+        KeyAction action = KeyActionOf(ch);
         EXPECT_EQ(action.Kind, KeyKind::Bios) << char(ch);
         EXPECT_EQ(action.BiosKey & 0xFF, ch) << char(ch);
     }
     // Both cases of a letter are one key.
     for (char lower = 'a'; lower <= 'z'; ++lower)
-        EXPECT_EQ(KeyActionOf(false, lower).BiosKey >> 8, KeyActionOf(false, lower - 'a' + 'A').BiosKey >> 8) << lower;
+        EXPECT_EQ(KeyActionOf(lower).BiosKey >> 8, KeyActionOf(lower - 'a' + 'A').BiosKey >> 8) << lower;
 }
 
 TEST(TerminalCursor, VisibilityFromTheBiosShape)
@@ -111,7 +89,7 @@ TEST(TerminalSize, EscQAndCtrlCLeaveAtTheNotice)
     } cases[] = {
         {{KeyKind::Bios, 0x011B}, true},  {{KeyKind::Bios, 0x1071}, true}, {{KeyKind::Bios, 0x1051}, true},
         {{KeyKind::Break, 0}, true},      {{KeyKind::Bios, 0x1C0D}, false}, {{KeyKind::Bios, 0x1011}, false},
-        {{KeyKind::Bios, 0x4800}, false}, {{KeyKind::Resize, 0}, false},
+        {{KeyKind::Bios, 0x4800}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LeavesAtNotice(c.Action), c.Leaves) << std::hex << c.Action.BiosKey;

@@ -181,7 +181,7 @@ void KeyDecoder::Feed(uint8_t byte, std::vector<KeyAction>& out)
         } else if (byte >= 0xC2 && byte <= 0xF4) {
             Utf8Left = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : 1;
         } else if (byte < 0x80) {
-            KeyAction key = KeyActionOf(false, byte);
+            KeyAction key = KeyActionOf(byte);
             if (key.Kind != KeyKind::None)
                 out.push_back(key);
         }

@@ -1,8 +1,7 @@
-// The terminal's pure rules: which BIOS key a terminal key is, which curses
+// The terminal's pure rules: which BIOS key a byte typed is, which curses
 // cursor shows the BIOS cursor shape, and when the terminal is too small.
 #include <string>
 #include "platform/host/terminal.h"
-#include <curses.h>  // last: it defines macros such as `clear` and `timeout`
 
 // The scan codes of a US keyboard: each row of keys in order, unshifted and
 // shifted, starting at the scan code of its first key.
@@ -33,35 +32,8 @@ static KeyAction Bios(uint16_t key)
     return KeyAction{KeyKind::Bios, key};
 }
 
-static KeyAction KeyCodeAction(uint32_t code)
+KeyAction KeyActionOf(uint32_t code)
 {
-    if (code >= static_cast<uint32_t>(KEY_F(1)) && code <= static_cast<uint32_t>(KEY_F(10)))
-        return Bios(static_cast<uint16_t>((0x3B + code - KEY_F(1)) << 8));
-    switch (code) {
-    case KEY_UP: return Bios(0x4800);
-    case KEY_DOWN: return Bios(0x5000);
-    case KEY_LEFT: return Bios(0x4B00);
-    case KEY_RIGHT: return Bios(0x4D00);
-    case KEY_HOME: case KEY_A1: return Bios(0x4700);
-    case KEY_END: case KEY_C1: return Bios(0x4F00);
-    case KEY_PPAGE: case KEY_A3: return Bios(0x4900);
-    case KEY_NPAGE: case KEY_C3: return Bios(0x5100);
-    case KEY_IC: return Bios(0x5200);
-    case KEY_DC: return Bios(0x5300);
-    case KEY_ENTER: return Bios(0x1C0D);
-    case KEY_BACKSPACE: return Bios(0x0E08);
-    case KEY_BTAB: return Bios(0x0F00);
-    case KEY_F(11): return Bios(0x8500);
-    case KEY_F(12): return Bios(0x8600);
-    case KEY_RESIZE: return KeyAction{KeyKind::Resize, 0};
-    }
-    return KeyAction{KeyKind::None, 0};
-}
-
-KeyAction KeyActionOf(bool isKeyCode, uint32_t code)
-{
-    if (isKeyCode)
-        return KeyCodeAction(code);
     switch (code) {
     case 3: return KeyAction{KeyKind::Break, 0};
     case 8: case 127: return Bios(0x0E08);

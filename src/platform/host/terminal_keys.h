@@ -1,9 +1,9 @@
-// The keys of the terminal as the emulated keyboard takes them: what a key
-// that curses reports, or a plain byte typed, is to the BIOS.
+// The keys of the terminal as the emulated keyboard takes them: what a plain
+// byte typed is to the BIOS (the key decoder owns the escape sequences).
 #pragma once
 #include <cstdint>
 
-enum class KeyKind { None, Bios, Break, Resize };
+enum class KeyKind { None, Bios, Break };
 
 struct KeyAction {
     KeyKind Kind;
@@ -12,7 +12,6 @@ struct KeyAction {
     bool operator==(const KeyAction&) const = default;
 };
 
-// What a key read from curses means to the emulated PC. isKeyCode: curses
-// reports a key code (KEY_UP, KEY_F(1), KEY_RESIZE...); otherwise `code` is
-// the character typed, in raw mode (Ctrl-C arrives as 3).
-KeyAction KeyActionOf(bool isKeyCode, uint32_t code);
+// What a character typed means to the emulated PC: `code` as the terminal
+// sends it in raw mode (Ctrl-C arrives as 3); none above 7Eh is a key.
+KeyAction KeyActionOf(uint32_t code);

@@ -25,7 +25,11 @@ set(CMAKE_CXX_LINK_EXECUTABLE
 # map file NAME.map; the program's entry is ProgramMain (platform/dos/startup.h).
 # add_dos_program(NAME sources... [KEEP symbols...]): KEEP names what the
 # program's assembly calls or reads, which the link-time optimiser cannot see;
-# -u keeps each one, global and with its declared calling convention.
+# -u keeps each one, global and with its declared calling convention. A
+# program that links the system's layers keeps HeapHighWaterMark, which the
+# start-up's information block names: with the heap's module in the link
+# the optimiser drops the variable, and the block's weak reference to it
+# fails.
 function(add_dos_program name)
     cmake_parse_arguments(PARSE_ARGV 1 dos "" "" "KEEP")
     set(ARGN ${dos_UNPARSED_ARGUMENTS})

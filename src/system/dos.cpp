@@ -12,7 +12,7 @@ static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
 static FarPtr FoundVectors[4];   // what TakenOver pointed at before start-up took them
 static bool VectorsTaken;        // start-up has installed its own handlers
 
-static FarPtr GetVector(uint8_t number)
+FarPtr GetVector(uint8_t number)
 {
     Registers r{};
     r.AH = 0x35;
@@ -21,7 +21,7 @@ static FarPtr GetVector(uint8_t number)
     return FarPtr{r.ES, r.BX};
 }
 
-static void SetVector(uint8_t number, FarPtr handler)
+void SetVector(uint8_t number, FarPtr handler)
 {
     Registers r{};
     r.AH = 0x25;

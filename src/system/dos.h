@@ -4,9 +4,14 @@
 // and closing a file.
 #pragma once
 #include <stdint.h>
+#include "system/pc.h"
 #include "system/text.h"
 
 extern uint16_t DosError;  // 0 after a successful Exec, else DOS's error code
+
+// An interrupt vector, read and set through DOS (AH = 35h and 25h).
+FarPtr GetVector(uint8_t number);
+void SetVector(uint8_t number, FarPtr handler);
 
 // The run-time's start-up: an empty heap, the 19 vectors 00h, 02h, 1Bh, 21h,
 // 23h, 24h, 34h-3Fh and 75h saved, and its own handlers installed.

@@ -14,6 +14,7 @@
 // screen is the one the program shows while it waits.
 #include "dos_files.h"
 #include "driver_asm.h"
+#include "system/dos.h"
 #include "system/pc.h"
 #include "video_state.h"
 
@@ -181,25 +182,6 @@ extern "C" void ServeKeyboardPoll()
     RanOut = true;
     Registers r{};
     r.AX = 0x4CFE;
-    Intr(0x21, r);
-}
-
-static FarPtr GetVector(uint8_t number)
-{
-    Registers r{};
-    r.AH = 0x35;
-    r.AL = number;
-    Intr(0x21, r);
-    return FarPtr{r.ES, r.BX};
-}
-
-static void SetVector(uint8_t number, FarPtr handler)
-{
-    Registers r{};
-    r.AH = 0x25;
-    r.AL = number;
-    r.DS = handler.Seg;
-    r.DX = handler.Ofs;
     Intr(0x21, r);
 }
 

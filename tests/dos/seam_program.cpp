@@ -64,16 +64,6 @@ static char Mode()
     return letter;
 }
 
-static void SetVector(uint8_t number, FarPtr to)
-{
-    Registers r{};
-    r.AH = 0x25;
-    r.AL = number;
-    r.DS = to.Seg;
-    r.DX = to.Ofs;
-    Intr(0x21, r);
-}
-
 static uint32_t VectorOf(uint8_t number)
 {
     return static_cast<uint32_t>(PeekWord(0, static_cast<uint16_t>(number * 4 + 2))) << 16 |

@@ -1,5 +1,5 @@
 # The DOS programs: the layers above the seam with the DOS platform under
-# them, linked by ld with a linker script into a tiny-model .COM.
+# them, linked with a linker script into a tiny-model .COM.
 add_compile_options(-Werror)
 
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
@@ -12,24 +12,20 @@ target_include_directories(kaldro_dos PUBLIC ${CMAKE_SOURCE_DIR}/src)
 set(KALDRO_DOS_STACK_BYTES 1024 CACHE STRING "Bytes of stack of the DOS programs")
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/src/platform/dos/com.ld)
 find_program(DOS_OBJCOPY NAMES objcopy REQUIRED)
-# ld links the ELF file (with OUTPUT_FORMAT(binary) in the script,
-# --gc-sections would silently do nothing); objcopy makes the .COM of it.
 # The compiler drives the link, so that it can finish the link-time
-# optimisation; no start files and no libraries of its own.
+# optimisation; no start files and no libraries of its own. The link makes
+# an ELF file (with OUTPUT_FORMAT(binary) in the script, --gc-sections would
+# silently do nothing); objcopy makes the .COM of it.
 set(CMAKE_CXX_LINK_EXECUTABLE
     "<CMAKE_CXX_COMPILER> <FLAGS> <CMAKE_CXX_LINK_FLAGS> -nostdlib -nostartfiles -static -Wl,--build-id=none \
 -Wl,-m,elf_i386,-T,${DOS_LINKER_SCRIPT},--gc-sections,--no-warn-rwx-segments,--defsym=StackBytes=${KALDRO_DOS_STACK_BYTES} \
 <LINK_FLAGS> <OBJECTS> -o <TARGET> -Wl,--start-group <LINK_LIBRARIES> -Wl,--end-group")
 
-# add_dos_program(NAME SOURCES...): NAME.COM in the build folder, with its
-# map file NAME.map; the program's entry is ProgramMain (platform/dos/startup.h).
-# add_dos_program(NAME sources... [KEEP symbols...]): KEEP names what the
-# program's assembly calls or reads, which the link-time optimiser cannot see;
-# -u keeps each one, global and with its declared calling convention. A
-# program that links the system's layers keeps HeapHighWaterMark, which the
-# start-up's information block names: with the heap's module in the link
-# the optimiser drops the variable, and the block's weak reference to it
-# fails.
+# add_dos_program(NAME sources... [KEEP symbols...]): NAME.COM in the build
+# folder, with its map file NAME.map; the program's entry is ProgramMain
+# (platform/dos/startup.h). KEEP names what the program's assembly calls,
+# which the link-time optimiser cannot see; -u keeps each one, global and
+# with its declared calling convention.
 function(add_dos_program name)
     cmake_parse_arguments(PARSE_ARGV 1 dos "" "" "KEEP")
     set(ARGN ${dos_UNPARSED_ARGUMENTS})
@@ -46,14 +42,12 @@ function(add_dos_program name)
         BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.COM)
 endfunction()
 
-# The start-up code's information block holds the address of the heap's
-# high-water mark; the divide error handler calls DivideError.
-add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp KEEP DivideError HeapHighWaterMark)
+# The divide error handler calls DivideError.
+add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp KEEP DivideError)
 target_link_libraries(KALDRO PRIVATE kaldro_launcher)
 
 # KEXEC.COM: what the host launcher runs in DOSBox to start a DOS game with
 # its command tail byte for byte (src/platform/dos/kexec/kexec.cpp says how).
-# Its load-and-execute is the run-time's, whose DOS services bring the heap
-# module along: the start-up code's information block names its high-water mark.
-add_dos_program(KEXEC ${CMAKE_SOURCE_DIR}/src/platform/dos/kexec/kexec.cpp KEEP HeapHighWaterMark)
+# Its load-and-execute is the run-time's.
+add_dos_program(KEXEC ${CMAKE_SOURCE_DIR}/src/platform/dos/kexec/kexec.cpp)
 target_link_libraries(KEXEC PRIVATE kaldro_system)

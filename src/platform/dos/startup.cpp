@@ -9,7 +9,14 @@
 //   102h "KLDR" (4 bytes)   106h lowest offset of the stack
 //   108h initial SP         10Ah offset of the heap's high-water word (0: no heap)
 //   10Ch heap arena bytes   and the stack painted with A5h at start.
+#include <stdint.h>
 #include "platform/dos/startup.h"
+
+// The info block names the heap's high-water word from assembly, which the
+// link-time optimiser does not see: this reference, which it does see, keeps
+// the word in a program that has a heap. Weak, so one without a heap links.
+extern uint16_t HeapHighWaterMark __attribute__((weak));
+__attribute__((used)) static uint16_t* const HeapMarkKept = &HeapHighWaterMark;
 
 asm(R"(
     .section .dosentry, "ax", @progbits

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include "platform/host/child.h"
+#include "test_env.h"
 
 namespace {
 
@@ -339,39 +340,6 @@ TEST(ChildExec, ErrnoBecomesDosError)
                  {ENOEXEC, DosInvalidFormat}, {E2BIG, DosInvalidFormat}, {ETXTBSY, DosInvalidFormat}};
     for (const Case& c : cases)
         EXPECT_EQ(DosErrorForExecErrno(c.Errno), c.Dos) << c.Errno;
-}
-
-// Sets an environment variable for a test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : Name(name)
-    {
-        const char* old = std::getenv(name);
-        Had = old != nullptr;
-        if (old)
-            Old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (Had)
-            setenv(Name, Old.c_str(), 1);
-        else
-            unsetenv(Name);
-    }
-
-private:
-    const char* Name;
-    bool Had = false;
-    std::string Old;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 ExecRequest Request(const std::string& program, const std::string& tail)

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <unistd.h>
 #include "platform/host/dosbox.h"
+#include "test_env.h"
 
 namespace {
 
@@ -81,42 +82,6 @@ TEST(DosboxPlan, TheExecProgramIsBesideKaldroOrInTheDosBuild)
         EXPECT_EQ(FindExecProgram(c.Executable, Disk(Files)), c.Found) << c.Executable;
 }
 
-// Sets an environment variable (or unsets it, for nullptr) for a test.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : Name(name)
-    {
-        const char* old = std::getenv(name);
-        Had = old != nullptr;
-        if (old)
-            Old = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (Had)
-            setenv(Name, Old.c_str(), 1);
-        else
-            unsetenv(Name);
-    }
-
-private:
-    const char* Name;
-    bool Had = false;
-    std::string Old;
-};
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void Write(const fs::path& path, const std::string& content, fs::perms mode)
 {
     std::ofstream(path, std::ios::binary) << content;
@@ -153,7 +118,7 @@ protected:
     }
     void SetEnv(const char* name, const std::optional<std::string>& value)
     {
-        Env.push_back(std::make_unique<ScopedEnv>(name, value ? value->c_str() : nullptr));
+        Env.push_back(std::make_unique<ScopedEnv>(name, value));
     }
     // A stand-in dosbox running `body` after recording its arguments, one a line.
     void MakeDosbox(const std::string& body)

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include "platform/host/terminal_setup.h"
+#include "test_env.h"
 
 static TerminalEnvironment EnvOf(const char* term, int colours, bool noColor = false, const char* colorTerm = "")
 {
@@ -66,31 +67,6 @@ TEST(TerminalSetup, UnusableTerminalsSayWhy)
         EXPECT_EQ(choice.Problem.find('\n'), std::string::npos) << "one line: " << choice.Problem;
     }
 }
-
-// Sets an environment variable (or unsets it, for nullopt) for one scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : Name(name)
-    {
-        if (const char* old = std::getenv(name))
-            Old = old;
-        if (value)
-            setenv(name, value->c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (Old)
-            setenv(Name, Old->c_str(), 1);
-        else
-            unsetenv(Name);
-    }
-
-private:
-    const char* Name;
-    std::optional<std::string> Old;
-};
 
 TEST(TerminalSetup, ReadsTermTerminfoAndNoColor)
 {

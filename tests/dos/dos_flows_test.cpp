@@ -65,17 +65,6 @@ uint8_t AttrOf(const std::vector<uint8_t>& cells, int column, int row)
     return cells[((row - 1) * 80 + column - 1) * 2 + 1];
 }
 
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    for (unsigned char b : bytes) {
-        char hex[3];
-        std::snprintf(hex, sizeof hex, "%02X", b);
-        out += hex;
-    }
-    return out;
-}
-
 bool Monochrome(const DosAdapter& adapter)
 {
     return adapter.Emulated == Adapter::Mda;
@@ -174,7 +163,7 @@ TEST_P(DosFlowTest, EndsWithTheMachineGivenBack)
 // What the launcher's info block and painted stack say after the run.
 TEST_P(DosFlowTest, StackAndHeapWithinTheirLimits)
 {
-    ASSERT_EQ(Dos().Result.at("magic"), Hex("KLDR")) << "no info block at the PSP KTEST noted";
+    ASSERT_EQ(Dos().Result.at("magic"), HexText("KLDR")) << "no info block at the PSP KTEST noted";
     EXPECT_LE(Dos().Number("stack_used"), 1024u);
     EXPECT_GT(Dos().Number("stack_used"), 0u);
     EXPECT_LE(Dos().Number("heap_high_water"), Dos().Number("heap_arena"));
@@ -201,7 +190,7 @@ TEST_P(DosFlowTest, GameStartsWithItsTailOnAMachineGivenBack)
     ASSERT_FALSE(game.empty()) << "no game ran";
     EXPECT_EQ(game.at("name"), "C:\\" + flow.Runs);
     EXPECT_EQ(Dos().GameNumber("tail_length"), flow.Tail.size());
-    EXPECT_EQ(game.at("tail"), Hex(flow.Tail)) << flow.Tail;
+    EXPECT_EQ(game.at("tail"), HexText(flow.Tail)) << flow.Tail;
     ASSERT_EQ(Emulated().Executions.size(), 1u);
     const ExecRequest& exec = Emulated().Executions[0];
     std::vector<uint8_t> fcb1 = HexBytes(game.at("fcb1")), fcb2 = HexBytes(game.at("fcb2"));

@@ -1,4 +1,5 @@
 #include "dosbox_run.h"
+#include "test_env.h"
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -21,33 +22,10 @@ namespace {
 // instead of ending it, so every run has a time-out.
 const int TimeoutSeconds = 20;
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::map<std::string, std::string> ReadValues(const fs::path& path)
-{
-    std::map<std::string, std::string> values;
-    std::istringstream lines(ReadFile(path));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
-
 SavedScreen ReadScreen(const fs::path& path)
 {
     SavedScreen screen;
-    std::string bytes = ReadFile(path);
+    std::string bytes = ReadAll(path);
     if (bytes.size() != ScreenBytes + sizeof(ScreenTrailer))
         return screen;
     screen.Cells.assign(bytes.begin(), bytes.begin() + ScreenBytes);
@@ -180,7 +158,7 @@ DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
         } else if (item == FontMark) {
             std::snprintf(name, sizeof name, "FONT%02d.BIN", mark);
             if (fs::exists(folder / name)) {
-                std::string bytes = ReadFile(folder / name);
+                std::string bytes = ReadAll(folder / name);
                 outcome.Fonts[mark].assign(bytes.begin(), bytes.end());
             }
         }
@@ -244,6 +222,33 @@ void RemoveRunFolders(const std::vector<DosRunOutcome>& outcomes)
     for (const DosRunOutcome& outcome : outcomes)
         if (!outcome.Folder.empty())
             fs::remove_all(outcome.Folder);
+}
+
+std::map<std::string, std::string> ReadValues(const fs::path& path)
+{
+    std::map<std::string, std::string> values;
+    std::istringstream lines(ReadAll(path));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+
+std::string HexText(const std::string& bytes)
+{
+    std::string hex;
+    for (unsigned char b : bytes) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02X", b);
+        hex += two;
+    }
+    return hex;
 }
 
 std::vector<uint8_t> HexBytes(const std::string& hex)

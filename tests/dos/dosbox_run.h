@@ -3,6 +3,7 @@
 // with KALDRO.COM, KTEST.COM, and GAME.COM under the games' names.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,4 +51,10 @@ std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunSpec>& specs, con
 // Removes the run folders, unless KALDRO_KEEP_DOS_RUNS is set.
 void RemoveRunFolders(const std::vector<DosRunOutcome>& outcomes);
 
+// "name=value" lines of a result file, as the DOS test programs write them.
+std::map<std::string, std::string> ReadValues(const std::filesystem::path& path);
+
+// Each byte as two upper-case hexadecimal digits, as the result files hold
+// bytes, and back.
+std::string HexText(const std::string& bytes);
 std::vector<uint8_t> HexBytes(const std::string& hex);

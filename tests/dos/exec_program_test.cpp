@@ -10,45 +10,13 @@
 #include <sstream>
 #include <unistd.h>
 #include "dos_flows.h"
+#include "dosbox_run.h"
+#include "test_env.h"
 #include "platform/host/dosbox.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string Hex(const std::string& bytes)
-{
-    std::string hex;
-    char two[3];
-    for (unsigned char b : bytes) {
-        std::snprintf(two, sizeof two, "%02X", b);
-        hex += two;
-    }
-    return hex;
-}
-
-std::map<std::string, std::string> Values(const std::string& text)
-{
-    std::map<std::string, std::string> values;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        size_t eq = line.find('=');
-        if (eq != std::string::npos)
-            values[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return values;
-}
 
 // A games folder as the current directory, and a "dosbox" on PATH that runs
 // the real one headless, under a time-out, with a HOME of its own so that
@@ -102,14 +70,14 @@ TEST_F(ExecProgram, GivesTheGameItsTailByteForByteAndItsExitCodeBack)
         int exitCode = -1;
         ASSERT_EQ(RunDosGame(plan, problem, &exitCode), 0) << problem;
         EXPECT_EQ(problem, "");
-        std::map<std::string, std::string> game = Values(ReadAll(Games / "GAME.TXT"));
+        std::map<std::string, std::string> game = ReadValues(Games / "GAME.TXT");
         ASSERT_FALSE(game.empty()) << "the stand-in game did not run; DOSBox's log:\n"
                                    << ReadAll(Root / "state" / "kaldro" / "dosbox.log");
         EXPECT_EQ(game["name"], "C:\\PRINCE.EXE");
         char length[3];
         std::snprintf(length, sizeof length, "%02X", static_cast<unsigned>(tail.size()));
         EXPECT_EQ(game["tail_length"], length);
-        EXPECT_EQ(game["tail"], Hex(tail));
+        EXPECT_EQ(game["tail"], HexText(tail));
         EXPECT_EQ(exitCode, 7);  // what the stand-in game ends with
     }
 }

@@ -17,7 +17,7 @@ const Keys Enter = {Key::Enter}, Esc = {Key::Esc};
 struct ScreenCase {
     const char* Name;
     Keys Pressed;
-    std::vector<std::string> Missing;  // games taken out of the folder
+    std::vector<std::string> Missing = {};  // games taken out of the folder
     uint16_t ExecError = 0;             // what DOS answers the load-and-execute call
 };
 

@@ -42,25 +42,25 @@ const std::vector<std::string> AllGames = {"PRINCE.EXE", "WC.EXE",     "SO.EXE",
                                            "DR.EXE",     "DOOM.EXE",   "DOOM2.EXE"};
 
 struct Suite {
-    std::vector<DosRunSpec> Specs;
+    std::vector<DosRunPlan> Plans;
     std::vector<DosRunOutcome> Outcomes;
     std::vector<FlowRun> Runs;  // by flow case, in FlowCases order
     std::vector<FlowCase> Cases;
 };
 std::unique_ptr<Suite> TheSuite;
 
-DosRunSpec SpecOf(const FlowCase& c)
+DosRunPlan PlanOf(const FlowCase& c)
 {
     const Flow& flow = Flows()[c.FlowIndex];
-    DosRunSpec spec;
-    spec.Machine = Adapters()[c.AdapterIndex].Machine;
-    spec.Program = "KALDRO.COM";
-    spec.Script = flow.Script;
-    spec.StartMode = flow.StartMode;
+    DosRunPlan plan;
+    plan.Machine = Adapters()[c.AdapterIndex].Machine;
+    plan.Program = "KALDRO.COM";
+    plan.Script = flow.Script;
+    plan.StartMode = flow.StartMode;
     for (const std::string& game : AllGames)
         if (std::find(flow.Missing.begin(), flow.Missing.end(), game) == flow.Missing.end())
-            spec.Games.push_back(game);
-    return spec;
+            plan.Games.push_back(game);
+    return plan;
 }
 
 // The runs the selected tests look at: a flow test its own case; an adapter
@@ -96,22 +96,22 @@ Suite& TheRuns()
     TheSuite = std::make_unique<Suite>();
     Suite& suite = *TheSuite;
     suite.Cases = FlowCases();
-    std::vector<size_t> wanted;  // the specs to run, by index
+    std::vector<size_t> wanted;  // the plans to run, by index
     for (const FlowCase& c : suite.Cases) {
         if (Needed(c))
-            wanted.push_back(suite.Specs.size());
-        suite.Specs.push_back(SpecOf(c));
+            wanted.push_back(suite.Plans.size());
+        suite.Plans.push_back(PlanOf(c));
     }
     for (const DosAdapter& adapter : Adapters()) {
         if (Selected(adapter.Name))
-            wanted.push_back(suite.Specs.size());
-        suite.Specs.push_back(DosRunSpec{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}});
+            wanted.push_back(suite.Plans.size());
+        suite.Plans.push_back(DosRunPlan{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}});
     }
-    std::vector<DosRunSpec> specs;
+    std::vector<DosRunPlan> plans;
     for (size_t i : wanted)
-        specs.push_back(suite.Specs[i]);
-    std::vector<DosRunOutcome> outcomes = RunInDosBox(specs, DosBuildFolder);
-    suite.Outcomes.assign(suite.Specs.size(), DosRunOutcome{});
+        plans.push_back(suite.Plans[i]);
+    std::vector<DosRunOutcome> outcomes = RunInDosBox(plans, DosBuildFolder);
+    suite.Outcomes.assign(suite.Plans.size(), DosRunOutcome{});
     for (DosRunOutcome& outcome : suite.Outcomes)
         outcome.Error = "not run: no selected test needs it";
     for (size_t k = 0; k < wanted.size(); ++k)
@@ -119,7 +119,7 @@ Suite& TheRuns()
     for (size_t i = 0; i < suite.Cases.size(); ++i) {
         FlowRun run{suite.Outcomes[i], {}};
         if (run.Dos.Error.empty())
-            run.Emulated = RunOnEmulatedPc(Adapters()[suite.Cases[i].AdapterIndex].Emulated, suite.Specs[i], run.Dos);
+            run.Emulated = RunOnEmulatedPc(Adapters()[suite.Cases[i].AdapterIndex].Emulated, suite.Plans[i], run.Dos);
         suite.Runs.push_back(run);
     }
     return suite;

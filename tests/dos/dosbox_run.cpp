@@ -33,15 +33,15 @@ SavedScreen ReadScreen(const fs::path& path)
     return screen;
 }
 
-std::string ScriptText(const DosRunSpec& spec)
+std::string ScriptText(const DosRunPlan& plan)
 {
-    std::string text = spec.Program + "\r\n";
-    if (spec.StartMode >= 0) {
+    std::string text = plan.Program + "\r\n";
+    if (plan.StartMode >= 0) {
         char mode[16];
-        std::snprintf(mode, sizeof mode, "M %02X\r\n", spec.StartMode);
+        std::snprintf(mode, sizeof mode, "M %02X\r\n", plan.StartMode);
         text += mode;
     }
-    for (uint16_t item : spec.Script) {
+    for (uint16_t item : plan.Script) {
         char word[8];
         if (item == ScreenMark)
             text += "S\r\n";
@@ -55,9 +55,9 @@ std::string ScriptText(const DosRunSpec& spec)
     return text;
 }
 
-std::string Config(const DosRunSpec& spec, const fs::path& folder)
+std::string Config(const DosRunPlan& plan, const fs::path& folder)
 {
-    return "[dosbox]\nmachine=" + spec.Machine + "\nmemsize=16\n"
+    return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n"
            "[cpu]\ncycles=max\n"
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
@@ -107,7 +107,7 @@ int RunDosBox(const fs::path& folder)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
+DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
 {
     DosRunOutcome outcome;
     char pattern[] = "/tmp/kaldro-dos-XXXXXX";
@@ -120,12 +120,12 @@ DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
     fs::path build = dosBuild;
     fs::copy_file(build / "KALDRO.COM", folder / "KALDRO.COM");
     fs::copy_file(build / "KTEST.COM", folder / "KTEST.COM");
-    for (const std::string& game : spec.Games)
+    for (const std::string& game : plan.Games)
         fs::copy_file(build / "GAME.COM", folder / game);
-    for (const std::string& name : spec.Seams)
+    for (const std::string& name : plan.Seams)
         fs::copy_file(build / "SEAMTEST.COM", folder / name);
-    std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(spec);
-    std::ofstream(folder / "dosbox.conf") << Config(spec, folder);
+    std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(plan);
+    std::ofstream(folder / "dosbox.conf") << Config(plan, folder);
 
     int code = RunDosBox(folder);
     if (code == 124) {
@@ -147,7 +147,7 @@ DosRunOutcome RunOne(const DosRunSpec& spec, const std::string& dosBuild)
     outcome.Final = ReadScreen(folder / "FINAL.BIN");
     outcome.Last = ReadScreen(folder / "LAST.BIN");
     int mark = 0;
-    for (uint16_t item : spec.Script) {
+    for (uint16_t item : plan.Script) {
         if (item == ScreenMark || item == FontMark)
             ++mark;
         char name[32];
@@ -199,16 +199,16 @@ std::string DosBoxMissing(const std::string& dosBuild)
     return "";
 }
 
-std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunSpec>& specs, const std::string& dosBuild)
+std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunPlan>& plans, const std::string& dosBuild)
 {
-    std::vector<DosRunOutcome> outcomes(specs.size());
+    std::vector<DosRunOutcome> outcomes(plans.size());
     std::atomic<size_t> next{0};
     unsigned workers = std::max(2u, std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i < workers && i < specs.size(); ++i)
+    for (unsigned i = 0; i < workers && i < plans.size(); ++i)
         threads.emplace_back([&] {
-            for (size_t k = next++; k < specs.size(); k = next++)
-                outcomes[k] = RunOne(specs[k], dosBuild);
+            for (size_t k = next++; k < plans.size(); k = next++)
+                outcomes[k] = RunOne(plans[k], dosBuild);
         });
     for (std::thread& thread : threads)
         thread.join();

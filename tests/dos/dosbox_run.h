@@ -18,7 +18,7 @@ struct SavedScreen {
     ScreenTrailer State{};
 };
 
-struct DosRunSpec {
+struct DosRunPlan {
     std::string Machine;             // DOSBox's machine: vgaonly, ega, cga, hercules
     std::string Program;             // what KTEST runs: KALDRO.COM, or a game alone
     std::vector<uint16_t> Script;    // keys and marks
@@ -45,8 +45,8 @@ struct DosRunOutcome {
 // What is missing to run DOSBox tests, or an empty text.
 std::string DosBoxMissing(const std::string& dosBuild);
 
-// Runs every spec, several DOSBoxes at a time; the outcomes in spec order.
-std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunSpec>& specs, const std::string& dosBuild);
+// Runs every plan, several DOSBoxes at a time; the outcomes in plan order.
+std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunPlan>& plans, const std::string& dosBuild);
 
 // Removes the run folders, unless KALDRO_KEEP_DOS_RUNS is set.
 void RemoveRunFolders(const std::vector<DosRunOutcome>& outcomes);

@@ -18,7 +18,7 @@ SavedScreen ScreenOf(const EmulatedPc& pc)
 
 }  // namespace
 
-EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunSpec& spec, const DosRunOutcome& dos)
+EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunPlan& plan, const DosRunOutcome& dos)
 {
     EmulatedOutcome outcome;
     EmulatedPc pc(adapter);
@@ -39,8 +39,8 @@ EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunSpec& spec, const D
     size_t next = 0;
     int mark = 0;
     pc.WaitForInput = [&] {
-        while (next < spec.Script.size()) {
-            uint16_t item = spec.Script[next++];
+        while (next < plan.Script.size()) {
+            uint16_t item = plan.Script[next++];
             if (item == ScreenMark) {
                 outcome.Screens[++mark] = ScreenOf(pc);
             } else if (item == FontMark) {

@@ -16,4 +16,4 @@ struct EmulatedOutcome {
     int ExitCode = -1;  // -2: still waiting for a key after the last one
 };
 
-EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunSpec& spec, const DosRunOutcome& dos);
+EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunPlan& plan, const DosRunOutcome& dos);

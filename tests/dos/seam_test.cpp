@@ -14,15 +14,15 @@ namespace {
 const std::vector<DosRunOutcome>& SeamRuns()
 {
     static const std::vector<DosRunOutcome> runs = [] {
-        std::vector<DosRunSpec> specs;
+        std::vector<DosRunPlan> plans;
         for (const char* program : {"SEAM.COM", "DIVIDE.COM", "HEAP.COM"}) {
-            DosRunSpec spec;
-            spec.Machine = "vgaonly";
-            spec.Program = program;
-            spec.Seams = {program};
-            specs.push_back(spec);
+            DosRunPlan plan;
+            plan.Machine = "vgaonly";
+            plan.Program = program;
+            plan.Seams = {program};
+            plans.push_back(plan);
         }
-        std::vector<DosRunOutcome> outcomes = RunInDosBox(specs, DosBuildFolder);
+        std::vector<DosRunOutcome> outcomes = RunInDosBox(plans, DosBuildFolder);
         RemoveRunFolders(outcomes);
         return outcomes;
     }();

@@ -4,7 +4,7 @@
 // hold for any input; a broken rule aborts.
 #include <cstdio>
 #include <cstdlib>
-#include "platform/host/key_decoder.h"
+#include "platform/host/terminal/key_decoder.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 #include "launcher/launcher.h"
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 #include "screen/console.h"
 #include "system/heap.h"
 #include "system/text.h"

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 #include <vector>
-#include "platform/host/cell_look.h"
+#include "platform/host/terminal/cell_look.h"
 #include "system/mik.h"
 
 static std::string Utf8(char32_t cp)

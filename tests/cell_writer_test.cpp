@@ -1,7 +1,7 @@
 // The cell writer: the exact bytes from one screen to the next, with an
 // xterm's sequences.
 #include <gtest/gtest.h>
-#include "platform/host/cell_writer.h"
+#include "platform/host/terminal/cell_writer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include "platform/host/child.h"
+#include "platform/host/games/child.h"
 #include "test_env.h"
 
 namespace {

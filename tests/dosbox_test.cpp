@@ -10,7 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <unistd.h>
-#include "platform/host/dosbox.h"
+#include "platform/host/games/dosbox.h"
 #include "test_env.h"
 
 namespace {

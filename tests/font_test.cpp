@@ -1,7 +1,7 @@
 // Loading the screen font into the character generator and giving the built-in
 // one back, and what the loaded glyphs make of frames and Cyrillic codes.
 #include "pc_test.h"
-#include "platform/host/cell_look.h"
+#include "platform/host/terminal/cell_look.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/font.h"

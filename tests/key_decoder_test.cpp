@@ -2,7 +2,7 @@
 // words, what is swallowed, and the Esc delay.
 #include <gtest/gtest.h>
 #include <string>
-#include "platform/host/key_decoder.h"
+#include "platform/host/terminal/key_decoder.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include "keyboard/keyboard.h"
 #include "launcher/launcher.h"
-#include "platform/host/cell_look.h"
+#include "platform/host/terminal/cell_look.h"
 #include "screen/console.h"
 #include "screen/video.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 

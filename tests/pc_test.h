@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 #include "system/heap.h"
 #include "system/text.h"
 #include "system_state.h"

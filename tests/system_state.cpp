@@ -3,7 +3,7 @@
 #include "launcher/launcher.h"
 #include "screen/console.h"
 #include "screen/video.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/heap.h"
 #include "system/runtime.h"
 #include "winstack/winstack.h"

@@ -3,7 +3,7 @@
 #include <vector>
 #include "keyboard/keyboard.h"
 #include "pc_test.h"
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 #include "screen/console.h"
 #include "system/pc.h"
 

@@ -1,7 +1,7 @@
 // The terminal as keyboard and monitor: characters typed as BIOS key words,
 // the cursor's visibility, and the size the emulated screen needs.
 #include <gtest/gtest.h>
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 
 TEST(TerminalKeys, CharactersToBiosKeys)
 {

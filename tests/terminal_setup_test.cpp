@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include "platform/host/terminal_setup.h"
+#include "platform/host/terminal/terminal_setup.h"
 #include "test_env.h"
 
 static TerminalEnvironment EnvOf(const char* term, int colours, bool noColor = false, const char* colorTerm = "")

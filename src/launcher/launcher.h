@@ -23,7 +23,10 @@ extern uint16_t LastChoice;      // the main-menu button chosen last
 // The program's main block: starts the subsystems, shows the title and runs
 // the main menu. Never returns: the program ends in SayGoodbye or RunGame.
 [[noreturn]] void LauncherMain();
+// ShowTitle sets up the screen and keyboard (SetUpScreenAndKeyboard: the
+// font, Ctrl-Break, repeat, cursor and blinking), then opens the title window.
 void ShowTitle();
+void SetUpScreenAndKeyboard();
 void BuildMainMenu();
 [[noreturn]] void SayGoodbye();
 // The last window closed, MainMenu released, the built-in font, the normal
@@ -32,8 +35,10 @@ void GiveScreenBack();
 
 // Running a game.
 bool GameFileExists(TextRef name);
-void InfoBox(TextRef text, uint8_t colour);
 [[noreturn]] void RunGame(TextRef program, TextRef commandTail);
+
+// The message box: `text` in a window until OK or Esc.
+void InfoBox(TextRef text, uint8_t colour);
 
 // The level number dialog.
 extern TextBuf<3> LevelText;  // the digits typed so far (two at most) and one trailing space

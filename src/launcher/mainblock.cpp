@@ -6,7 +6,7 @@
 #include "screen/console.h"
 #include "screen/font.h"
 #include "screen/video.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 
@@ -38,13 +38,21 @@ static void ChooseColourScheme()
     }
 }
 
-void ShowTitle()
+// What the launcher's user interface needs until GiveScreenBack: its font,
+// no Ctrl-Break, the fastest keyboard repeat, no cursor and bright
+// backgrounds in place of blinking.
+void SetUpScreenAndKeyboard()
 {
     LoadScreenFont(ScreenFont);
     CtrlBreakExit = false;
     SetTypematic(0);  // fastest repeat, shortest delay; a refusal changes nothing
     SetCursorKind(1);
     SetBlinking(0);
+}
+
+void ShowTitle()
+{
+    SetUpScreenAndKeyboard();
     OpenWindow(11, 1, 60, 2, 15, 1, false, 9, ""_mik);
     --ConsoleAttr;  // white on blue becomes yellow on blue
     WriteCentered(60, false, "KALDRO by The Zorvathel"_mik);

@@ -1,10 +1,11 @@
-// Testing for a game's executable, the message box, and running the game.
+// Testing for a game's executable, telling the user when it is missing, and
+// running the game.
 #include "launcher/launcher.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/font.h"
 #include "screen/video.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 
@@ -31,20 +32,6 @@ bool GameFileExists(TextRef name)
     }
     CloseFile(handle);
     return true;
-}
-
-void InfoBox(TextRef text, uint8_t colour)
-{
-    TButtonMenu* infoMenu = NewButtonMenu(6, 1);
-    InsertButton(infoMenu, NewButton("    OK    "_mik, " "_mik, 21, 6, 0x70, 0x40, 0, 0xF1));
-    OpenWindow(14, 9, 52, 8, colour, 0, WindowShadows, 12, " Информация "_mik);
-    ConsoleWrite("\r\n"_mik);
-    ConsoleNewLine();
-    --ConsoleAttr;  // white on red becomes yellow on red
-    WriteCentered(52, false, text);
-    RunMenu(0, infoMenu);
-    DisposeButtonMenu(infoMenu);
-    CloseWindow();
 }
 
 void RunGame(TextRef program, TextRef commandTail)

@@ -1,5 +1,5 @@
 #include "system/runtime.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/pc.h"
 
 OutputProc StandardOutput = WriteDosHandle;

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 #include "dosbox_run.h"
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 struct EmulatedOutcome {
     std::map<int, SavedScreen> Screens;  // by mark number, as the DOS run numbers them

@@ -12,7 +12,7 @@
 #include "dos_flows.h"
 #include "dosbox_run.h"
 #include "test_env.h"
-#include "platform/host/dosbox.h"
+#include "platform/host/games/dosbox.h"
 
 namespace {
 

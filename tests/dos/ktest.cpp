@@ -14,7 +14,7 @@
 // screen is the one the program shows while it waits.
 #include "dos_files.h"
 #include "driver_asm.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/pc.h"
 #include "video_state.h"
 

@@ -8,7 +8,7 @@
 //               divides: run-time error 200 at that address
 //   HEAP.COM    allocates until the heap is full: run-time error 203
 #include "dos_files.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/heap.h"
 #include "system/pc.h"
 #include "system/runtime.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 #include "launcher/launcher.h"
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 #include "screen_picture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 enum class CommandAction { Run, Help, Version, Error };
 

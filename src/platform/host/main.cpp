@@ -6,10 +6,10 @@
 #include <string>
 #include <unistd.h>
 #include "launcher/launcher.h"
-#include "platform/host/child.h"
+#include "platform/host/games/child.h"
 #include "platform/host/command_line.h"
-#include "platform/host/emulated_pc.h"
-#include "platform/host/terminal.h"
+#include "platform/host/emulated/emulated_pc.h"
+#include "platform/host/terminal/terminal.h"
 #include "system/heap.h"
 
 // How long a keyboard poll that finds no key waits for the terminal while the

@@ -11,7 +11,7 @@
 // and "return=XXXX" (what INT 21h AH = 4Dh gives: the termination type high,
 // the exit code low), in hexadecimal, one a line.
 #include "platform/dos/startup.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/pc.h"
 
 // The folder's drive: the host mounts it under this letter.

@@ -1,8 +1,8 @@
-#include "platform/host/signals.h"
+#include "platform/host/terminal/signals.h"
 #include <cerrno>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 
 // The game being waited for, -1 while none runs. Handlers read it.
 static volatile sig_atomic_t GamePid = -1;

@@ -1,7 +1,7 @@
 // The terminal's pure rules: which BIOS key a byte typed is, which curses
 // cursor shows the BIOS cursor shape, and when the terminal is too small.
 #include <string>
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 
 // The scan codes of a US keyboard: each row of keys in order, unshifted and
 // shifted, starting at the scan code of its first key.

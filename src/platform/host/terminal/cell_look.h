@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 // The Unicode code point of the glyph each byte shows in the built-in font
 // (code page 437); 00h and FFh are blank.

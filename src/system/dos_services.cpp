@@ -1,4 +1,4 @@
-#include "system/dos.h"
+#include "system/dos_services.h"
 #include "system/heap.h"
 #include "system/pc.h"
 #include "system/runtime.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal/terminal_keys.h"
 
 // How long the bytes of one key may lie apart, from ESCDELAY (milliseconds,
 // as curses reads it); unset or unreadable: 100 ms, which keeps an arrow

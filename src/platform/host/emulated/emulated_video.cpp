@@ -1,7 +1,7 @@
 // The emulated video BIOS: modes, the cursor, blinking, the adapter probes
 // answered as the chosen adapter would, and the character generator.
-#include "platform/host/bios_data.h"
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/bios_data.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 bool EmulatedPc::CursorHidden() const
 {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include "pc_test.h"
-#include "system/dos.h"
+#include "system/dos_services.h"
 
 class DosTest : public PcTest {
 protected:

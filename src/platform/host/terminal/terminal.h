@@ -1,18 +1,20 @@
 // Terminal: the curses session on the user's terminal, which is the emulated
-// PC's monitor and keyboard. Owns the tty, its saved settings and the bytes
-// that give it back; when signals do that is signals.h's, what a cell looks
-// like is cell_look.h's, the bytes that show changed cells cell_writer.h's,
-// what the environment says is terminal_setup.h's. There is one terminal.
+// PC's monitor and keyboard. The tty, its saved settings and the bytes that
+// give it back are give_back.h's; when signals do that is signals.h's, what a
+// cell looks like is cell_look.h's, the bytes that show changed cells
+// cell_writer.h's, what the environment says is terminal_setup.h's. There is
+// one terminal.
 #pragma once
 #include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <vector>
-#include "platform/host/cell_writer.h"
-#include "platform/host/emulated_pc.h"
-#include "platform/host/key_decoder.h"
-#include "platform/host/terminal_keys.h"
+#include "platform/host/terminal/cell_writer.h"
+#include "platform/host/terminal/give_back.h"
+#include "platform/host/emulated/emulated_pc.h"
+#include "platform/host/terminal/key_decoder.h"
+#include "platform/host/terminal/terminal_keys.h"
 
 // The curs_set visibility for the BIOS cursor: 0 hidden, 1 an underline-like
 // cursor (start line in the lower half of the cell), 2 a block. The BIOS keeps
@@ -43,13 +45,6 @@ void FeedKeys(std::deque<KeyAction>& pending, EmulatedPc& pc);
 // Wakes a wait for the terminal from a signal handler: the wait then looks
 // at the terminal again (a resize comes as a key). Async-signal-safe.
 void WakeTerminalWait();
-
-// For signal handlers, async-signal-safe. GiveTerminalBack leaves curses'
-// modes (or undoes those a game may have left, while a game has the
-// terminal) and sets the tty settings from before Start. TakeTerminalAgain,
-// after a continue: the next drawing puts curses' modes back and repaints.
-void GiveTerminalBack();
-void TakeTerminalAgain();
 
 class Terminal {
 public:

@@ -1,6 +1,6 @@
-#include "platform/host/cell_writer.h"
+#include "platform/host/terminal/cell_writer.h"
 #include <cstring>
-#include "platform/host/cell_look.h"
+#include "platform/host/terminal/cell_look.h"
 #include <curses.h>
 #include <term.h>  // last: its capability macros have plain lower-case names
 

@@ -4,7 +4,7 @@
 // the emulated PC has and how many colours the terminal is drawn with.
 #pragma once
 #include <string>
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 struct TerminalEnvironment {
     bool TermSet = false;        // TERM is present and not empty

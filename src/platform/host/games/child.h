@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 // DOS error codes a refused load-and-execute call returns.
 constexpr uint16_t DosFileNotFound = 2;

@@ -1,4 +1,4 @@
-#include "platform/host/dos_names.h"
+#include "platform/host/emulated/dos_names.h"
 #include <dirent.h>
 
 std::vector<std::string> FolderEntries(const std::string& folder)

@@ -1,72 +1,16 @@
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <thread>
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
-#include "platform/host/cell_look.h"
-#include "platform/host/signals.h"
-#include "platform/host/terminal_setup.h"
+#include "platform/host/terminal/cell_look.h"
+#include "platform/host/terminal/signals.h"
+#include "platform/host/terminal/terminal_setup.h"
 #include "system/mik.h"
 #include <curses.h>  // last: it defines macros such as `clear` and `timeout`
-
-// --- giving the terminal back from a signal handler ------------------------
-
-// What a signal handler needs, set up before curses starts. A handler may use
-// only async-signal-safe calls (write, tcsetattr), so the sequences that
-// leave curses' modes and those that undo a game's are kept ready as bytes.
-static int TtyFd = -1;
-static termios SavedTermios;  // the tty settings from before Start
-static bool HaveSavedTermios = false;
-// CursesGivenBack: curses started, its modes left by a signal handler.
-enum : sig_atomic_t { NoOwner, CursesOwner, CursesGivenBack, ChildOwner };
-static volatile sig_atomic_t ScreenOwner = NoOwner;  // who has the terminal's modes now
-static volatile sig_atomic_t Continued = 0;  // a continue came: take the terminal again
-static char LeaveBytes[256];  // attributes off, cursor on, keypad off, normal screen
-static size_t LeaveLength = 0;
-static std::string EnterBytes;  // the alternate screen, when the terminal has one
-// What a game may have left and a shell's reset undoes, without clearing the
-// screen: the normal screen (entered and left again, so that the cursor stays
-// where the game left it when the game had not switched), attributes and
-// colours off, the cursor shown, the keypad in its normal mode.
-static char ResetBytes[256];
-static size_t ResetLength = 0;
-
-static void WriteAll(int fd, const char* bytes, size_t length)
-{
-    while (length > 0) {
-        ssize_t done = write(fd, bytes, length);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return;
-        bytes += done;
-        length -= static_cast<size_t>(done);
-    }
-}
-
-void GiveTerminalBack()
-{
-    if (ScreenOwner == CursesOwner) {
-        WriteAll(TtyFd, LeaveBytes, LeaveLength);
-        ScreenOwner = CursesGivenBack;
-    } else if (ScreenOwner == ChildOwner) {
-        WriteAll(TtyFd, ResetBytes, ResetLength);
-    }
-    if (HaveSavedTermios)
-        tcsetattr(TtyFd, TCSANOW, &SavedTermios);
-}
-
-void TakeTerminalAgain()
-{
-    if (ScreenOwner == CursesOwner || ScreenOwner == CursesGivenBack) {
-        Continued = 1;
-        WakeTerminalWait();
-    }
-}
 
 void EndAsOnHangUp()
 {

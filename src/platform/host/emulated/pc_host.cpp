@@ -1,5 +1,5 @@
 // The seam for the host build: every operation goes to the emulated PC.
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 #include <cstdio>
 #include <cstdlib>
 #include "system/heap.h"

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "platform/host/child.h"
+#include "platform/host/games/child.h"
 
 // Where KEXEC.COM is for the kaldro at `executable`: beside it (an installed
 // kaldro), or in the dos build beside its own build folder (build/host/kaldro

@@ -12,7 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
-#include "platform/host/terminal.h"
+#include "platform/host/terminal/terminal.h"
 #include <curses.h>  // last: it defines macros such as `clear` and `timeout`
 
 // The BIOS type-ahead buffer holds 15 keys: one of its 16 slots stays free.

@@ -1,8 +1,8 @@
 // The emulated keyboard: keys typed into the BIOS type-ahead buffer by the
 // keyboard interrupt, the keyboard BIOS services, and the keyboard controller's
 // status port.
-#include "platform/host/bios_data.h"
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/bios_data.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 // A polling loop that finds no key this often in a row with nothing to wait
 // for would spin forever: the test has run out of keys.

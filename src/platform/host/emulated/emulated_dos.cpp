@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
-#include "platform/host/dos_names.h"
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/dos_names.h"
+#include "platform/host/emulated/emulated_pc.h"
 
 static const uint16_t FileNotFound = 2, PathNotFound = 3, TooManyFiles = 4, AccessDenied = 5,
                       InvalidHandle = 6, InvalidFunction = 1;

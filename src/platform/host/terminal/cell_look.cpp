@@ -1,4 +1,4 @@
-#include "platform/host/cell_look.h"
+#include "platform/host/terminal/cell_look.h"
 #include <algorithm>
 #include "system/mik.h"
 

@@ -1,10 +1,10 @@
 // The emulated PC's memory and how the seam reaches it, the ports, the
 // interrupt flag, and the dispatch of software interrupts to the emulated
 // BIOS and DOS (emulated_video.cpp, emulated_keyboard.cpp, emulated_dos.cpp).
-#include "platform/host/emulated_pc.h"
+#include "platform/host/emulated/emulated_pc.h"
 #include <cstring>
 #include <stdexcept>
-#include "platform/host/bios_data.h"
+#include "platform/host/emulated/bios_data.h"
 
 EmulatedPc* CurrentPc = nullptr;
 

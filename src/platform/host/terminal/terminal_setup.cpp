@@ -1,4 +1,4 @@
-#include "platform/host/terminal_setup.h"
+#include "platform/host/terminal/terminal_setup.h"
 #include <clocale>
 #include <cstdlib>
 #include <cstring>

@@ -1,5 +1,5 @@
 // DOS games in DOSBox: the exec program's hand-over and what came of a run.
-#include "platform/host/dosbox.h"
+#include "platform/host/games/dosbox.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>

@@ -1,0 +1,34 @@
+// The terminal's give-back state: the tty, its settings from before the
+// session started, who has the terminal's modes now, and the bytes that leave
+// curses' modes or undo a game's, all made ready before curses starts so that
+// a signal handler can give the terminal back with async-signal-safe calls
+// alone (write, tcsetattr). The session (terminal.cpp) sets it up and keeps
+// it current; the signal handlers (signals.cpp) call the two functions below.
+#pragma once
+#include <csignal>
+#include <cstddef>
+#include <string>
+#include <termios.h>
+
+extern int TtyFd;                 // the terminal, -1 before the session starts
+extern termios SavedTermios;      // the tty settings from before Start
+extern bool HaveSavedTermios;
+// CursesGivenBack: curses started, its modes left by a signal handler.
+enum : sig_atomic_t { NoOwner, CursesOwner, CursesGivenBack, ChildOwner };
+extern volatile sig_atomic_t ScreenOwner;  // who has the terminal's modes now
+extern volatile sig_atomic_t Continued;    // a continue came: take the terminal again
+extern char LeaveBytes[256];      // attributes off, cursor on, keypad off, normal screen
+extern size_t LeaveLength;
+extern std::string EnterBytes;    // the alternate screen, when the terminal has one
+extern char ResetBytes[256];      // what a game may have left, undone without clearing
+extern size_t ResetLength;
+
+// Writes all of `bytes` unless the descriptor fails; async-signal-safe.
+void WriteAll(int fd, const char* bytes, size_t length);
+
+// For signal handlers, async-signal-safe. GiveTerminalBack leaves curses'
+// modes (or undoes those a game may have left, while a game has the
+// terminal) and sets the tty settings from before Start. TakeTerminalAgain,
+// after a continue: the next drawing puts curses' modes back and repaints.
+void GiveTerminalBack();
+void TakeTerminalAgain();

@@ -1,0 +1,285 @@
+# Terminal test cases: signals and a terminal that goes away, at the menu and
+# while a game runs, and the terminal's modes given back.
+# Sourced by terminal_test.sh, which sets up the case and runs it.
+
+# --- a terminal that goes away, SIGTERM -------------------------------------
+
+# The terminal goes away while SIGHUP cannot arrive (blocked): kaldro sees
+# the end of its input and ends as on SIGHUP, instead of waiting for ever.
+case_hangup_blocked() {
+    make_games
+    start_pane 80 25 env TERM=xterm-256color \
+        sh -c 'trap "" HUP; cd "$1" && perl -MPOSIX -e '\''
+            sigprocmask(SIG_BLOCK, POSIX::SigSet->new(SIGHUP)) or die; exec @ARGV or die'\'' "$2" &
+            echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+    wait_for_main_menu
+    local pid
+    pid=$(cat "$WORK/kaldro.pid")
+    t kill-pane -t "$PANE"
+    if ! poll test -s "$EXIT_FILE"; then
+        kill -KILL "$pid" 2>/dev/null
+        fail "kaldro did not end when its terminal went away"
+    fi
+    [ "$(cat "$EXIT_FILE")" = "EXIT=129" ] || fail "kaldro ended with $(cat "$EXIT_FILE"), not as on SIGHUP (129)"
+}
+
+# SIGTERM: kaldro gives the terminal back with the settings it found.
+case_sigterm() {
+    make_games
+    cat >"$WORK/run-kaldro" <<EOF
+#!/bin/sh
+echo \$\$ > "$WORK/kaldro.pid"
+cd "$GAMES" && exec "$KALDRO"
+EOF
+    chmod +x "$WORK/run-kaldro"
+    start_shell
+    run_in_shell "stty -a > $WORK/stty-before; echo saved-\$((1 + 1))"
+    wait_for_line '^saved-2$'
+    run_in_shell "$WORK/run-kaldro; echo \"EXIT=\$?\""
+    wait_for_main_menu
+    poll test -s "$WORK/kaldro.pid" || fail "no pid file"
+    kill -TERM "$(cat "$WORK/kaldro.pid")" || fail "could not signal kaldro"
+    wait_for_line '^EXIT=143$'
+    expect_screen_lacks " Главно меню "
+    run_in_shell "stty -a > $WORK/stty-after; echo saved-\$((2 + 2))"
+    wait_for_line '^saved-4$'
+    diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "the tty settings differ after SIGTERM"
+}
+
+# --- signals -------------------------------------------------------------------
+
+# Every signal whose default action ends a process (the real-time ones by
+# both ends of their range), by the names kill(1) knows.
+ENDING_SIGNALS=(HUP INT QUIT ILL TRAP ABRT BUS FPE USR1 SEGV USR2 PIPE ALRM TERM STKFLT XCPU XFSZ
+    VTALRM PROF IO PWR SYS RTMIN RTMIN+1 RTMAX-1 RTMAX)
+
+signal_number() { kill -l "$1"; }
+
+# start_job_shell SHELL: an 80x25 pane running SHELL (sh, which puts no tty
+# settings back after a job, or bash, which does and has job control) with the
+# prompt "$ ", in the games folder, without core files; the tty's settings
+# at the prompt are saved in $WORK/stty-before. run-kaldro in $WORK starts
+# kaldro there and writes its pid into $WORK/kaldro.pid.
+start_job_shell() {
+    cat >"$WORK/run-kaldro" <<EOF
+#!/bin/sh
+echo \$\$ > "$WORK/kaldro.pid"
+exec "$KALDRO"
+EOF
+    chmod +x "$WORK/run-kaldro"
+    if [ "$1" = bash ]; then
+        start_pane 80 25 env TERM=xterm-256color PS1='$ ' bash --norc --noprofile -i
+    else
+        start_pane 80 25 env TERM=xterm-256color PS1='$ ' sh -i
+    fi
+    wait_for_line '^\$ ?$'
+    run_in_shell "ulimit -c 0; cd $GAMES; echo ready-\$((1 + 1))"
+    wait_for_line '^ready-2$'
+    stty -a -F "$(pane_tty)" >"$WORK/stty-before"
+}
+
+pane_tty() { t display-message -p -t "$PANE" '#{pane_tty}'; }
+
+# pane_modes: whether the pane is in the alternate screen, shows the cursor,
+# and has the keypad and the cursor keys in application mode.
+pane_modes() { t display-message -p -t "$PANE" '#{alternate_on} #{cursor_flag} #{keypad_flag} #{keypad_cursor_flag}'; }
+
+# run_kaldro_job [direct]: kaldro started from the job shell on a clear
+# screen, by a shell of its own (an interactive one would not go on to say how
+# it ended after a SIGINT) or, when told, as the shell's job itself (whose
+# end expect_job_exit waits for); its pid once it shows the main menu.
+run_kaldro_job() {
+    rm -f "$WORK/kaldro.pid" "$WORK/game.pid"
+    if [ "${1:-}" = direct ]; then
+        run_in_shell "clear; $WORK/run-kaldro"
+    else
+        run_in_shell "clear; sh -c '$WORK/run-kaldro; echo \"EXIT=\$?\"'"
+    fi
+    wait_for_main_menu
+    poll test -s "$WORK/kaldro.pid" || fail "no pid of kaldro's"
+}
+
+# expect_job_exit CODE: the direct job has ended, with that exit code.
+expect_job_exit() {
+    poll eval '! kill -0 "$(cat "$WORK/kaldro.pid")" 2>/dev/null' || fail "kaldro did not end"
+    run_in_shell 'echo "EXIT=$?"'
+    wait_for_line "^EXIT=$1$"
+}
+
+# expect_terminal_given_back WHEN: the normal screen, the cursor shown, the
+# keypad in its normal mode and the tty settings the shell had.
+expect_terminal_given_back() {
+    local modes
+    modes=$(pane_modes)
+    [ "$modes" = "0 1 0 0" ] || fail "$1: the pane's modes (alternate screen, cursor, keypad, cursor keys) are $modes"
+    stty -a -F "$(pane_tty)" >"$WORK/stty-after"
+    diff "$WORK/stty-before" "$WORK/stty-after" >&2 || fail "$1: the tty settings differ from the shell's"
+}
+
+# Each ending signal while the menu waits: kaldro ends by that signal (the
+# shell sees 128 + its number) with the terminal given back.
+case_ending_signals_menu() {
+    make_games
+    start_job_shell sh
+    local name number
+    for name in "${ENDING_SIGNALS[@]}"; do
+        number=$(signal_number "$name")
+        run_kaldro_job
+        kill -s "$name" "$(cat "$WORK/kaldro.pid")" || fail "could not send SIG$name"
+        wait_for_line "^EXIT=$((128 + number))$"
+        expect_screen_lacks " Главно меню "
+        expect_terminal_given_back "SIG$name while the menu waits"
+    done
+}
+
+# Each ending signal while a game runs: the game gets it and kaldro ends by
+# it only once the game has ended, with the terminal given back. SIGINT and
+# SIGQUIT, which the terminal's keys send to the game itself, kaldro ignores
+# while a game runs, as a shell does.
+case_ending_signals_game() {
+    make_games
+    local name numbers=()
+    for name in "${ENDING_SIGNALS[@]}"; do numbers+=("$(signal_number "$name")"); done
+    # The game notes the signal it got, takes a moment to end, then notes that.
+    cat >"$GAMES/PRINCE.EXE" <<EOF
+#!/bin/sh
+for n in ${numbers[*]}; do
+    trap "echo \$n > $WORK/game.got; kill \\\$idle; sleep 0.3; touch $WORK/game.done; exit 0" \$n
+done
+sleep 60 & idle=\$!
+echo \$\$ > "$WORK/.game.pid" && mv "$WORK/.game.pid" "$WORK/game.pid"
+wait
+kill \$idle
+EOF
+    chmod +x "$GAMES/PRINCE.EXE"
+    start_job_shell sh
+    local number kaldro game
+    for name in "${ENDING_SIGNALS[@]}"; do
+        number=$(signal_number "$name")
+        rm -f "$WORK/game.got" "$WORK/game.done"
+        run_kaldro_job
+        kaldro=$(cat "$WORK/kaldro.pid")
+        start_prince
+        game=$(game_pid)
+        kill -s "$name" "$kaldro" || fail "could not send SIG$name"
+        if [ "$name" = INT ] || [ "$name" = QUIT ]; then
+            sleep 0.2
+            kill -0 "$kaldro" 2>/dev/null || fail "SIG$name ended kaldro while a game ran"
+            [ ! -e "$WORK/game.got" ] || fail "SIG$name was passed on to the game"
+            kill -TERM "$game"
+            wait_for_line "^EXIT=0$"
+        else
+            wait_for_line "^EXIT=$((128 + number))$"
+            [ -e "$WORK/game.done" ] || fail "SIG$name: kaldro ended before the game did"
+            [ "$(cat "$WORK/game.got")" = "$number" ] || fail "SIG$name: the game got $(cat "$WORK/game.got")"
+        fi
+        ! kill -0 "$game" 2>/dev/null || fail "SIG$name: the game still runs"
+        expect_terminal_given_back "SIG$name while a game runs"
+    done
+}
+
+# Stopped while the menu waits (SIGTSTP; or SIGSTOP, which cannot be caught;
+# Ctrl-Z is a key there) and continued with fg in bash, which puts its own tty
+# settings back when a job stops: on SIGTSTP the shell gets the terminal back
+# while kaldro is stopped, and after fg the menu is repainted in the
+# alternate screen and reads keys one by one again.
+case_stop_menu() {
+    make_games
+    start_job_shell bash
+    local how
+    for how in TSTP STOP; do
+        run_kaldro_job direct
+        kill -s "$how" "$(cat "$WORK/kaldro.pid")"
+        wait_for_line '^\[1\]\+ +Stopped'
+        if [ "$how" = TSTP ]; then  # SIGSTOP stops before anything can be given back
+            expect_screen_lacks " Главно меню "
+            expect_terminal_given_back "$how at the menu"
+        fi
+        run_in_shell fg
+        wait_for_main_menu
+        [ "$(pane_modes | cut -d' ' -f1)" = 1 ] || fail "$how, fg: not back in the alternate screen"
+        keys Down
+        wait_for_current "Wing Commander 1-2"
+        keys Escape
+        expect_job_exit 0
+        expect_terminal_given_back "$how, fg and Esc"
+        # The shell's lines from while kaldro was stopped stay above the end.
+        [ "$how" = STOP ] || wait_for_line '^\[1\]\+ +Stopped'
+        wait_for "Thank you for using KALDRO"
+    done
+}
+
+# Ctrl-Z while a game runs stops the game and kaldro with it; after fg the
+# terminal is still the game's (no menu drawn, the normal screen, the tty as
+# the game had it, so Ctrl-C reaches the game), and when the game ends the
+# shell gets the terminal as it had it.
+case_stop_game() {
+    make_games
+    sleeping_stand_in "$GAMES/PRINCE.EXE"
+    start_job_shell bash
+    run_kaldro_job direct
+    start_prince
+    local game
+    game=$(game_pid)
+    keys C-z
+    wait_for_line '^\[1\]\+ +Stopped'
+    grep -q '^State:.*stopped' "/proc/$game/status" || fail "the game was not stopped"
+    expect_terminal_given_back "Ctrl-Z in a game"
+    run_in_shell fg
+    poll grep -q '^State:[[:space:]]*S' "/proc/$game/status" || fail "the game was not continued"
+    sleep 0.2  # time for a wrong launcher to take the terminal back
+    expect_screen_lacks "Главно меню"
+    expect_screen_lacks "KALDRO by The Zorvathel"
+    [ "$(pane_modes)" = "0 1 0 0" ] || fail "after fg in a game the pane's modes are $(pane_modes)"
+    local settings
+    settings=$(stty -a -F "$(pane_tty)")
+    grep -qE '(^| )icanon( |$)' <<<"$settings" && grep -qE '(^| )isig( |$)' <<<"$settings" &&
+        grep -qE '(^| )echo( |$)' <<<"$settings" || fail "after fg the game's tty is not as it started: $settings"
+    keys C-c
+    expect_job_exit 0
+    ! kill -0 "$game" 2>/dev/null || fail "Ctrl-C did not reach the game"
+    expect_terminal_given_back "the game's end after Ctrl-Z and fg"
+}
+
+# A game that ends with its own terminal modes still set (red on blue, the
+# cursor hidden, the keypad in application mode; in the alternate screen or
+# on the normal one): when kaldro ends after it, by itself or by a SIGTERM
+# passed on to the game, the shell has the modes it had and prints plainly,
+# and what the game wrote on the normal screen stays.
+case_game_modes() {
+    make_games
+    start_job_shell sh
+    local row where end switch code
+    for row in alternate:itself normal:itself normal:sigterm; do
+        where=${row%:*} end=${row#*:} switch="" code=0
+        [ "$where" = alternate ] && switch='\033[?1049h'
+        [ "$end" = sigterm ] && code=143
+        cat >"$GAMES/PRINCE.EXE" <<EOF
+#!/bin/sh
+printf '$switch\033[31;44m\033[?25l\033[?1h\033=game-was-here\n'
+[ $end = itself ] || exec sleep 60
+EOF
+        run_kaldro_job
+        start_prince
+        if [ "$end" = sigterm ]; then
+            wait_for_line '^game-was-here$'
+            kill -TERM "$(cat "$WORK/kaldro.pid")"
+        fi
+        wait_for_line "^EXIT=$code$"
+        # The shell's line alone, with its colours (a capture of the whole
+        # screen names only the changes from one cell to the next).
+        local line shown
+        line=$(grep -nxF "EXIT=$code" <<<"$(screen)" | cut -d: -f1)
+        shown=$(t capture-pane -p -e -t "$PANE" -S $((line - 1)) -E $((line - 1)))
+        [ "$shown" = "EXIT=$code" ] ||
+            fail "after a game in the $where screen, ended by $end, the shell prints: $(cat -A <<<"$shown")"
+        expect_terminal_given_back "after a game in the $where screen, ended by $end"
+        if [ "$where" = normal ]; then
+            local text game exit
+            text=$(screen)
+            game=$(grep -nxF "game-was-here" <<<"$text" | cut -d: -f1)
+            exit=$(grep -nxF "EXIT=$code" <<<"$text" | cut -d: -f1)
+            [ -n "$game" ] && ((game < exit)) || fail "what the game wrote is not above the shell's next line"
+        fi
+    done
+}

@@ -1,0 +1,180 @@
+# The terminal tests' helpers: the tmux pane and kaldro in it, keys, the
+# screen read back, waiting and checking, and the games folder of stand-ins.
+# Sourced by terminal_test.sh, which sets up the case and runs it.
+
+# --- the terminal ----------------------------------------------------------
+
+t() {
+    tmux -L "$SOCKET" -f /dev/null "$@"
+}
+
+# start_pane COLUMNS ROWS COMMAND...: a detached session whose one pane has
+# that size from the start and runs COMMAND with TERM=xterm-256color. The pane
+# stays after its command ends, so its last screen can still be read.
+start_pane() {
+    local columns=$1 rows=$2
+    shift 2
+    t set-option -g remain-on-exit on \; \
+        set-option -g default-terminal xterm-256color \; \
+        new-session -d -s "$PANE" -x "$columns" -y "$rows" "$@" ||
+        fail "tmux could not start a session"
+}
+
+# start_kaldro [COLUMNS ROWS [NAME=VALUE...]]: kaldro started in the games
+# folder (80x25 unless told), with the environment additions given; its exit
+# code is written to $EXIT_FILE as "EXIT=<code>".
+start_kaldro() {
+    local columns=${1:-80} rows=${2:-25}
+    (($# >= 2)) && shift 2
+    start_pane "$columns" "$rows" env TERM=xterm-256color "$@" \
+        sh -c 'cd "$1" && "$2"; echo "EXIT=$?" > "$3"' sh "$GAMES" "$KALDRO" "$EXIT_FILE"
+}
+
+# start_shell: an 80x25 pane running sh with the prompt "$ ", for the cases
+# that look at the shell before and after kaldro.
+start_shell() {
+    start_pane 80 25 env TERM=xterm-256color PS1='$ ' sh
+    wait_for_line '^\$ ?$'  # capture-pane drops the space at the end
+}
+
+# keys KEY...: tmux key names (Enter, Escape, Down, 7...).
+keys() {
+    t send-keys -t "$PANE" "$@" || fail "tmux could not send keys $*"
+}
+
+# run_in_shell COMMAND: types a command line into the pane's shell.
+run_in_shell() {
+    t send-keys -t "$PANE" -l "$1" && t send-keys -t "$PANE" Enter || fail "tmux could not type $1"
+}
+
+# screen [-e]: the pane's text, one line a row; with -e also its colours.
+screen() {
+    t capture-pane -p "$@" -t "$PANE" 2>/dev/null
+}
+
+resize() {
+    t resize-window -t "$PANE" -x "$1" -y "$2" || fail "tmux could not resize to $1x$2"
+}
+
+# --- waiting and checking ----------------------------------------------------
+
+fail() {
+    echo "FAILED ($CASE): $*" >&2
+    echo "--- the screen:" >&2
+    screen >&2
+    echo "---" >&2
+    if [ -n "${KALDRO_VALGRIND:-}" ]; then
+        echo "--- valgrind:" >&2
+        cat "$WORK"/valgrind.* >&2 2>/dev/null
+    fi
+    exit 1
+}
+
+# poll CONDITION...: runs the condition every 50 ms until it holds or the
+# time is up; false when it never held.
+poll() {
+    local tries=$((TIMEOUT_S * 20))
+    while ((tries-- > 0)); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    "$@"
+}
+
+# Each check reads the whole screen first: grep -q stopping early must not
+# cut off capture-pane.
+screen_has() { grep -qF -- "$1" <<<"$(screen)"; }
+screen_lacks() { ! screen_has "$1"; }
+screen_has_line() { grep -qE -- "$1" <<<"$(screen)"; }
+
+wait_for() { poll screen_has "$1" || fail "never showed: $1"; }
+wait_until_gone() { poll screen_lacks "$1" || fail "still shows: $1"; }
+wait_for_line() { poll screen_has_line "$1" || fail "never showed a line matching: $1"; }
+expect_screen_lacks() { screen_lacks "$1" || fail "shows what it must not: $1"; }
+
+# wait_for_current CAPTION: the menu's current button is the one with this
+# caption; the highlight markers stand in place of its outer spaces.
+wait_for_current() {
+    wait_for_line "►[[:space:]]*$1[[:space:]]*◄"
+}
+
+# wait_for_main_menu [CAPTION]: the main menu, on its first button unless told.
+wait_for_main_menu() {
+    wait_for " Главно меню "
+    wait_for "Изход от KALDRO"
+    wait_for_current "${1:-Prince Of Persia 1}"
+}
+
+# shown_with SGR PATTERN: somewhere the rendition SGR (1 bold, 7 reverse...)
+# is set and, with only colours changed after it, PATTERN follows (an
+# extended regular expression over the screen with its escape sequences).
+shown_with() {
+    local esc=$'\e'
+    grep -qE -- "$esc\\[(0;)?$1m([^$esc]|$esc\\[[34][0-9]m)*$2" <<<"$(screen -e)"
+}
+
+current_button() { grep -E '►.*◄' <<<"$(screen)"; }
+current_button_is_not() { [ "$(current_button)" != "$1" ]; }
+
+# press_down_to CAPTION N: N times Down, waiting for each move to be drawn,
+# ending on CAPTION.
+press_down_to() {
+    local caption=$1 count=$2 before
+    while ((count-- > 1)); do
+        before=$(current_button)
+        keys Down
+        poll current_button_is_not "$before" || fail "Down did not move the highlight"
+    done
+    keys Down
+    wait_for_current "$caption"
+}
+
+# expect_exit CODE: kaldro has ended with that exit code.
+expect_exit() {
+    poll test -s "$EXIT_FILE" || fail "kaldro did not end"
+    [ "$(cat "$EXIT_FILE")" = "EXIT=$1" ] || fail "kaldro ended with $(cat "$EXIT_FILE"), not EXIT=$1"
+}
+
+# expect_ran PROGRAM ARG...: PROGRAM, and nothing else, was started, with
+# exactly these arguments.
+expect_ran() {
+    local program=$1
+    shift
+    local expected actual others
+    expected=$(printf '%s\n' "$@" "$#")
+    poll test -s "$RAN/$program" || fail "$program was not started"
+    actual=$(cat "$RAN/$program")
+    [ "$actual" = "$expected" ] ||
+        fail "$program got the arguments (one a line, then their count):
+$actual
+instead of:
+$expected"
+    others=$(ls "$RAN" | grep -vxF "$program")
+    [ -z "$others" ] || fail "also started: $others"
+}
+
+expect_nothing_ran() {
+    local ran
+    ran=$(ls "$RAN")
+    [ -z "$ran" ] || fail "started $ran"
+}
+
+# --- the games folder --------------------------------------------------------
+
+GAME_FILES=(PRINCE.EXE WC.EXE SO.EXE WC2.EXE KEEN4.EXE KEEN5.EXE KEEN6.EXE
+    WOLF6E.EXE WOLF.EXE DR.COM DR.EXE DOOM.EXE DOOM2.EXE)
+
+make_games() {
+    local name
+    for name in "${GAME_FILES[@]}"; do
+        cat >"$GAMES/$name" <<EOF
+#!/bin/sh
+# Stand-in for $name: records how it was started and ends at once. The
+# record appears whole (mv), so a reader never sees half of it.
+{ for arg in "\$@"; do printf '%s\n' "\$arg"; done; echo "\$#"; } > "$RAN/.$name"
+mv "$RAN/.$name" "$RAN/$name"
+exit 0
+EOF
+        chmod +x "$GAMES/$name"
+    done
+}

@@ -9,7 +9,7 @@ static const uint8_t SavedNumbers[19] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x3
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
 static FarPtr SavedVectors[19];  // swapped with the vectors around a child program
 static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
-static FarPtr FoundVectors[4];   // what TakenOver pointed at before start-up took them
+FarPtr FoundVectors[4];
 static bool VectorsTaken;        // start-up has installed its own handlers
 
 FarPtr GetVector(uint8_t number)

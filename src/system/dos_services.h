@@ -28,6 +28,12 @@ void SwapVectors();
 // error or Ctrl-Break into whatever is loaded next.
 void RestoreVectors();
 
+// What 00h, 1Bh, 23h and 24h pointed at before start-up took them, in that
+// order; valid once start-up has run. A DOS critical-error handler that must
+// let DOS abort the program reads it to put back 00h and 1Bh, which DOS's
+// abort leaves alone.
+extern "C" FarPtr FoundVectors[4];
+
 // Runs `program` (a name of up to 79 characters) with the command tail as
 // given, the launcher's environment and two FCBs parsed from the tail, and
 // waits for it.

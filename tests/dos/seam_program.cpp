@@ -2,10 +2,13 @@
 // real DOS. It is copied under three names, and the name it runs as says
 // what it does:
 //   SEAM.COM    the register set through Intr, a DOS call that fails, far
-//               memory, the handlers the run-time installs; SEAM.TXT holds
+//               memory, the handlers the run-time installs, the critical-error
+//               handler called with each kind of allowed answers; SEAM.TXT holds
 //               what came back, and it ends with exit code 0 through Halt
-//   DIVIDE.COM  writes SEAM.TXT with the address of a division by zero, then
-//               divides: run-time error 200 at that address
+//   DIVIDE.COM  divides by zero on a stack segment not the program's: run-time
+//               error 200 at that address; SEAM.TXT, written as the error
+//               line goes out, says whether interrupts were on and the
+//               program's own stack back
 //   HEAP.COM    allocates until the heap is full: run-time error 203
 #include "dos_files.h"
 #include "system/dos_services.h"
@@ -156,15 +159,73 @@ static void TryHandlers()
     c.AX = 0x1234;
     Intr(0x23, c);  // returns: a Ctrl-C does not end the program
     ResultHex("ctrl_c_ax", c.AX, 4);
-    Registers e{};
-    e.AX = 0x0000;
-    Intr(0x24, e);
-    ResultHex("critical_al", e.AL, 2);
 }
 
+// What 00h and 1Bh pointed at before the run-time took them.
+static uint32_t Found00, Found1B;
+
+// The critical-error handler called as DOS calls it, with each kind of
+// allowed answers in AH (bit 3 fail, bit 4 retry, bit 5 ignore; abort is
+// always allowed): the answer in AL, whether 00h and 1Bh were given back,
+// and BX and ES as they were. Each call starts with the run-time's own 00h
+// and 1Bh in place.
+static void TryCriticalErrors()
+{
+    static const struct {
+        uint8_t Ah;
+        const char* Answer;
+        const char* GivenBack;
+        const char* Kept;
+    } calls[] = {
+        {0x00, "critical_al_00", "critical_back_00", "critical_kept_00"},
+        {0x08, "critical_al_08", "critical_back_08", "critical_kept_08"},
+        {0x10, "critical_al_10", "critical_back_10", "critical_kept_10"},
+        {0x20, "critical_al_20", "critical_back_20", "critical_kept_20"},
+        {0x30, "critical_al_30", "critical_back_30", "critical_kept_30"},
+        {0x39, "critical_al_39", "critical_back_39", "critical_kept_39"},
+    };
+    for (const auto& call : calls) {
+        SetVector(0x00, RuntimeHandler(0x00));
+        SetVector(0x1B, RuntimeHandler(0x1B));
+        Registers e{};
+        e.AH = call.Ah;
+        e.AL = 0x80;  // a drive in AL, as DOS passes it
+        e.BX = 0x1357;
+        e.ES = 0x2468;
+        Intr(0x24, e);
+        ResultHex(call.Answer, e.AL, 2);
+        ResultHex(call.GivenBack, VectorOf(0x00) == Found00 && VectorOf(0x1B) == Found1B ? 1 : 0, 1);
+        ResultHex(call.Kept, e.BX == 0x1357 && e.ES == 0x2468 ? 1 : 0, 1);
+    }
+    SetVector(0x00, RuntimeHandler(0x00));
+    SetVector(0x1B, RuntimeHandler(0x1B));
+}
+
+// The run-time error line of the divide error, seen on its way out: whether
+// interrupts are on and the stack is the program's own again, as the rest of
+// the program's end needs, then the line itself.
+static void NoteErrorLine(TextRef text)
+{
+    uint16_t flags, ss, ds;
+    asm volatile("pushfw\n\tpopw %0\n\tmovw %%ss, %1\n\tmovw %%ds, %2" : "=r"(flags), "=r"(ss), "=r"(ds));
+    ResultHex("divide_at", Joined(CodeAddressOf(DivideAt)), 8);
+    ResultHex("error_interrupts_on", flags >> 9 & 1, 1);
+    ResultHex("error_own_stack", ss == ds ? 1 : 0, 1);
+    ResultWrite("SEAM.TXT");
+    WriteDosHandle(text);
+}
+
+// Divides by zero on a stack segment other than the program's (the same
+// memory, 100h bytes further in, as a BIOS or DOS stack would be).
 [[noreturn]] __attribute__((noinline)) static void DivideByZero()
 {
     asm volatile(
+        "cli\n\t"
+        "movw %%ss, %%ax\n\t"
+        "addw $0x10, %%ax\n\t"
+        "movw %%ax, %%ss\n\t"
+        "subl $0x100, %%esp\n\t"
+        "sti\n\t"
         "xorw %%cx, %%cx\n\t"
         "xorw %%dx, %%dx\n\t"
         "movw $1, %%ax\n\t"
@@ -180,6 +241,8 @@ static void TryHandlers()
 void ProgramMain()
 {
     char mode = Mode();
+    Found00 = VectorOf(0x00);
+    Found1B = VectorOf(0x1B);
     RuntimeInit();
     ResultStart();
     ResultHex("mode", static_cast<uint8_t>(mode), 2);
@@ -187,12 +250,15 @@ void ProgramMain()
         TryRegisters();
         TryFarMemory();
         TryHandlers();
+        TryCriticalErrors();
         ResultWrite("SEAM.TXT");
         Halt(0);
     }
     if (mode == 'D') {
         ResultHex("divide_at", Joined(CodeAddressOf(DivideAt)), 8);
         ResultWrite("SEAM.TXT");
+        ErrorOutput = NoteErrorLine;
+        ResultStart();
         DivideByZero();
     }
     if (mode == 'H') {

@@ -1,6 +1,6 @@
 // SEAMTEST.COM in DOSBox: the register set, far memory and the run-time's
 // handlers as real DOS sees them, and the ends no launcher flow reaches, a
-// divide error and a full heap, each with its run-time error line, exit code
+// divide error (on a stack not the program's) and a full heap, each with its run-time error line, exit code
 // and every vector the run-time took over given back.
 #include <gtest/gtest.h>
 #include <cstdio>
@@ -68,9 +68,9 @@ TEST(DosSeam, RegistersFarMemoryAndHandlers)
         {"psp_int20", 0x20CD},
         {"poked", 0xBEEF}, {"poked_byte", 0x5A},
         // Ctrl-Break only sets the flag, which one call takes; Ctrl-C returns
-        // with the registers as they were; a critical error fails the call.
+        // with the registers as they were.
         {"break_before", 0}, {"break_seen", 1}, {"break_cleared", 0},
-        {"ctrl_c_ax", 0x1234}, {"critical_al", 0x03},
+        {"ctrl_c_ax", 0x1234},
     };
     for (const auto& e : expected)
         EXPECT_EQ(run.SeamNumber(e.Key), e.Value) << e.Key;
@@ -89,6 +89,30 @@ TEST(DosSeam, RegistersFarMemoryAndHandlers)
     ExpectVectorsGivenBack(run);
 }
 
+// A critical error fails the DOS call where DOS allows it (bit 3 of AH);
+// elsewhere DOS is let abort (2), which ends the program without its own
+// end, so 00h and 1Bh are put back first. Retry could repeat for ever and
+// ignore would report a failed call as done.
+TEST(DosSeam, CriticalErrorAnswersWhatDosAllows)
+{
+    const DosRunOutcome& run = SeamRuns()[0];
+    ASSERT_EQ(run.Error, "");
+    ASSERT_FALSE(run.Seam.empty()) << "SEAM.TXT was not written";
+    struct {
+        const char* Ah;
+        uint32_t Answer;
+        uint32_t GivenBack;
+    } const cases[] = {
+        {"00", 2, 1}, {"08", 3, 0}, {"10", 2, 1}, {"20", 2, 1}, {"30", 2, 1}, {"39", 3, 0},
+    };
+    for (const auto& c : cases) {
+        std::string ah = c.Ah;
+        EXPECT_EQ(run.SeamNumber("critical_al_" + ah), c.Answer) << "AH " << ah << "h";
+        EXPECT_EQ(run.SeamNumber("critical_back_" + ah), c.GivenBack) << "AH " << ah << "h: 00h and 1Bh";
+        EXPECT_EQ(run.SeamNumber("critical_kept_" + ah), 1u) << "AH " << ah << "h: BX and ES";
+    }
+}
+
 TEST(DosSeam, DivideErrorIsRunTimeError200AtTheDivision)
 {
     const DosRunOutcome& run = SeamRuns()[1];
@@ -99,6 +123,8 @@ TEST(DosSeam, DivideErrorIsRunTimeError200AtTheDivision)
     std::snprintf(line, sizeof line, "Runtime error 200 at %04X:%04X.", at >> 16, at & 0xFFFF);
     EXPECT_NE(ScreenText(run.Final).find(line), std::string::npos) << "no \"" << line << "\" in\n"
                                                                     << ScreenText(run.Final);
+    EXPECT_EQ(run.SeamNumber("error_interrupts_on"), 1u);
+    EXPECT_EQ(run.SeamNumber("error_own_stack"), 1u) << "SS is not the program's segment";
     EXPECT_EQ(run.Number("exit"), 200u);
     ExpectVectorsGivenBack(run);
 }

@@ -178,11 +178,20 @@ FarPtr CodeAddressOf(const void* code)
 }
 
 // The run-time's handlers. 00h, a divide error: run-time error 200 at the
-// instruction that divided (a 386 pushes its address). 1Bh, Ctrl-Break: only
-// a flag, which the console looks at. 23h, Ctrl-C during a DOS call: carry
-// on, the console deals with breaks itself. 24h, a critical error: fail the
-// DOS call, so that it reports an error to its caller instead of asking the
-// user to abort, retry or ignore.
+// instruction that divided (a 386 pushes its address); the division may have
+// come on another stack (a BIOS's, DOS's), so the handler takes the
+// program's own, which it never returns to, and turns interrupts back on,
+// which the processor turned off to enter it. 1Bh, Ctrl-Break: only a flag,
+// which the console looks at. 23h, Ctrl-C during a DOS call: carry on, the
+// console deals with breaks itself. 24h, a critical error: fail the DOS call,
+// so that it reports an error to its caller instead of asking the user to
+// abort, retry or ignore, where DOS allows that answer (bit 3 of AH). Where
+// it does not, the only answer that reports no false success and cannot
+// loop is abort, and DOS then ends the program without its own end: DOS puts
+// back 22h-24h from the program segment prefix, the handler puts back 00h
+// and 1Bh as the run-time found them (in the vector table itself, since a
+// critical-error handler may not call DOS for it), so that neither points
+// into memory DOS is about to give away.
 asm(R"(
     .section .text.RuntimeHandlers, "ax", @progbits
     .code16
@@ -191,8 +200,11 @@ DivideErrorHandler:
     popw    %ax                     # offset of the faulting instruction
     popw    %dx                     # its segment
     movw    %cs, %bx
+    movw    %bx, %ss                # SS and SP together: no interrupt between
+    movl    $StackTop, %esp
     movw    %bx, %ds
     movw    %bx, %es
+    sti
     movzwl  %dx, %edx
     pushl   %edx
     movzwl  %ax, %eax
@@ -204,8 +216,24 @@ CtrlBreakHandler:
 CtrlCHandler:
     iret
 CriticalErrorHandler:
-    movb    $3, %al
-    iret
+    movb    $3, %al                 # fail
+    testb   $0x08, %ah
+    jnz     1f
+    pushw   %es
+    pushl   %ebx
+    xorw    %bx, %bx
+    movw    %bx, %es
+    cli
+    movl    %cs:FoundVectors, %ebx      # 00h: segment, then offset
+    rorl    $16, %ebx
+    movl    %ebx, %es:0x00
+    movl    %cs:FoundVectors+4, %ebx    # 1Bh
+    rorl    $16, %ebx
+    movl    %ebx, %es:0x6C
+    popl    %ebx
+    popw    %es
+    movb    $2, %al                 # abort
+1:  iret
     .code16gcc
 )");
 

@@ -19,8 +19,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // A run takes about a second with cycles=max; a bad instruction hangs DOSBox
-// instead of ending it, so every run has a time-out.
-const int TimeoutSeconds = 20;
+// instead of ending it, so every run has a time-out, wide enough for a run
+// that shares a loaded machine with other test runs.
+const int TimeoutSeconds = 90;
+
+// DOSBoxes at once: half the cores, and at most four, since each takes a
+// core of its own with cycles=max and other tests (and other runs of the
+// suite) share the machine. KALDRO_DOS_JOBS sets the number.
+unsigned DosBoxesAtOnce()
+{
+    if (const char* jobs = std::getenv("KALDRO_DOS_JOBS"))
+        if (int n = std::atoi(jobs); n > 0)
+            return static_cast<unsigned>(n);
+    return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
+}
 
 SavedScreen ReadScreen(const fs::path& path)
 {
@@ -203,7 +215,7 @@ std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunPlan>& plans, con
 {
     std::vector<DosRunOutcome> outcomes(plans.size());
     std::atomic<size_t> next{0};
-    unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    unsigned workers = DosBoxesAtOnce();
     std::vector<std::thread> threads;
     for (unsigned i = 0; i < workers && i < plans.size(); ++i)
         threads.emplace_back([&] {

@@ -39,7 +39,7 @@ protected:
         std::ofstream(Root / "bin" / "dosbox")
             << "#!/bin/sh\n"
                "HOME='" << (Root / "home").string() << "' SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "
-               "exec timeout 20 dosbox \"$@\"\n";
+               "exec timeout 90 dosbox \"$@\"\n";
         fs::permissions(Root / "bin" / "dosbox", fs::perms(0755));
         Path = (Root / "bin").string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
         setenv("XDG_STATE_HOME", (Root / "state").string().c_str(), 1);

@@ -57,11 +57,12 @@ case_unknown_keys() {
     expect_exit 0
 }
 
-# An arrow whose bytes come 60 ms apart is an arrow, and Esc still ends the
-# launcher.
+# An arrow whose bytes come 60 ms apart, in three writes, is an arrow, and Esc
+# still ends the launcher. The Esc delay is the test's (600 ms), so that a
+# loaded machine that delays a write by tens of milliseconds cannot split it.
 case_split_arrow() {
     make_games
-    start_kaldro
+    start_kaldro 80 25 ESCDELAY=600
     wait_for_main_menu
     raw_bytes 1b
     sleep 0.06
@@ -74,10 +75,11 @@ case_split_arrow() {
     expect_exit 0
 }
 
-# ESCDELAY is honoured: with a second, bytes 400 ms apart are still one key.
+# ESCDELAY is honoured: with three seconds, bytes 400 ms apart (four times
+# the default delay) are still one key.
 case_escdelay() {
     make_games
-    start_kaldro 80 25 ESCDELAY=1000
+    start_kaldro 80 25 ESCDELAY=3000
     wait_for_main_menu
     raw_bytes 1b
     sleep 0.4

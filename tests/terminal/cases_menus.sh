@@ -82,6 +82,9 @@ case_term_xterm() { terminal_type_case xterm; }
 case_term_linux() { terminal_type_case linux; }
 case_term_screen() { terminal_type_case screen; }
 case_no_color() { terminal_type_case xterm-256color no-color; }
+# Terminals without colours or an alternate screen (the monochrome adapter).
+case_term_vt100() { terminal_type_case vt100 no-color; }
+case_term_vt102() { terminal_type_case vt102 no-color; }
 
 # Prince Of Persia: the key list, any key, then the cheat word alone.
 case_prince_cheat_word() {

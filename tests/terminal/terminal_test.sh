@@ -28,7 +28,9 @@ KALDRO_BINARY=$KALDRO  # the program itself, also when KALDRO becomes a wrapper
 unset TMUX TMUX_PANE
 export LC_ALL=C.UTF-8  # tmux and kaldro both read and write UTF-8
 
-TIMEOUT_S=${KALDRO_TEST_TIMEOUT:-5}  # how long a wait for the screen may take
+# How long a wait for the screen may take: a wait ends as soon as the screen
+# is there, so this is only what a loaded machine may need at worst.
+TIMEOUT_S=${KALDRO_TEST_TIMEOUT:-20}
 SOCKET="kaldro-test-$$-$CASE"
 PANE=kaldro
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kaldro-terminal.XXXXXX") || exit 1

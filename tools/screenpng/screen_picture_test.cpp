@@ -5,6 +5,7 @@
 #include <png.h>
 
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -164,14 +165,23 @@ TEST(PixelAt, RejectsPointsOutsideThePicture)
         EXPECT_THROW(PixelAt(picture, p[0], p[1]), std::out_of_range) << p[0] << "," << p[1];
 }
 
-// A file name in the test's temporary directory, removed again at the end.
+// A file name in a temporary folder of the test's own, so that runs of the
+// tests side by side never write the same file; removed again at the end.
 struct TempFile {
-    std::filesystem::path Path;
-    explicit TempFile(const char* name) : Path(std::filesystem::path(testing::TempDir()) / name)
+    std::filesystem::path Folder, Path;
+    explicit TempFile(const char* name)
     {
-        std::filesystem::remove(Path);
+        std::string pattern = testing::TempDir() + "screen_picture_test-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("no temporary folder: " + pattern);
+        Folder = pattern;
+        Path = Folder / name;
     }
-    ~TempFile() { std::filesystem::remove(Path); }
+    ~TempFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder, ignored);
+    }
 };
 
 TEST(WritePng, WritesEightBitRgbThatReadsBackUnchanged)

@@ -1,81 +1,18 @@
-// The seven game entries: each knows its executables, the variants, episodes
-// and levels it offers and the command tail that starts the game with its
-// cheat or developer switch.
+// The seven game entries: each goes through its submenu and level dialog as
+// its row of the games table says (games.cpp) and builds the command tail that
+// starts the game with its cheat or developer switch.
 #include "keyboard/keyboard.h"
+#include "launcher/games.h"
 #include "launcher/launcher.h"
 #include "screen/console.h"
 #include "screen/video.h"
 #include "winstack/winstack.h"
 
-struct SubmenuButton {
-    TextRef Caption;
-    uint8_t Row;
-};
-
-struct Submenu {
-    int16_t Capacity;
-    uint8_t Column, Row, Width, Height;
-    TextRef Title;
-    uint8_t ButtonColumn;
-    uint8_t Count;  // the last button is Quit
-    const SubmenuButton* Buttons;
-};
-
-template <size_t N>
-constexpr uint8_t CountOf(const SubmenuButton (&)[N])
-{
-    return N;
-}
-
-static const SubmenuButton WingCommanderButtons[] = {
-    {"     Wing Commander 1     "_mik, 2},
-    {"    Wing Commander 1 SO   "_mik, 4},
-    {"     Wing Commander 2     "_mik, 6},
-    {"           Quit           "_mik, 9},
-};
-static const Submenu WingCommanderMenu = {3, 20, 8, 39, 11, " WING COMMANDER "_mik, 6,
-                                          CountOf(WingCommanderButtons), WingCommanderButtons};
-
-static const SubmenuButton KeenButtons[] = {
-    {"     Commander Keen 4     "_mik, 2},
-    {"     Commander Keen 5     "_mik, 4},
-    {"     Commander Keen 6     "_mik, 6},
-    {"          Quit            "_mik, 9},
-};
-static const Submenu KeenMenu = {3, 20, 8, 39, 11, " COMMANDER KEEN 4-6 "_mik, 6, CountOf(KeenButtons), KeenButtons};
-
-static const SubmenuButton WolfensteinButtons[] = {
-    {"   Escape From Wolfenstein   "_mik, 2},
-    {"    Operetion: Eisenfaust    "_mik, 4},
-    {"      Die, Fuhrer, Die!      "_mik, 6},
-    {"        A Dark Secret        "_mik, 8},
-    {"     Trail Of The Madman     "_mik, 10},
-    {"        Confrontation        "_mik, 12},
-    {"            Quit             "_mik, 15},
-};
-static const Submenu WolfensteinMenu = {7, 21, 6, 39, 17, " WOLFENSTEIN 3D "_mik, 5, CountOf(WolfensteinButtons),
-                                        WolfensteinButtons};
-
-static const SubmenuButton DoomButtons[] = {
-    {"          Doom 1           "_mik, 2},
-    {"          Doom 2           "_mik, 4},
-    {"           Quit            "_mik, 7},
-};
-static const Submenu DoomMenu = {6, 20, 9, 39, 9, " DOOM 1-2 "_mik, 6, CountOf(DoomButtons), DoomButtons};
-
-static const SubmenuButton Doom1Buttons[] = {
-    {"   Knee - Deep in the Dead   "_mik, 2},
-    {"     The Shores of Hell      "_mik, 4},
-    {"          Inferno            "_mik, 6},
-    {"           Quit              "_mik, 9},
-};
-static const Submenu Doom1Menu = {4, 20, 9, 39, 11, " DOOM 1 "_mik, 5, CountOf(Doom1Buttons), Doom1Buttons};
-
 static TButtonMenu* BuildSubmenu(const Submenu& s)
 {
     TButtonMenu* menu = NewButtonMenu(s.Capacity, 1);
     for (uint8_t i = 0; i < s.Count; ++i)
-        InsertButton(menu, NewSchemeButton(s.Buttons[i].Caption, s.ButtonColumn, s.Buttons[i].Row));
+        InsertButton(menu, NewSchemeButton(s.Choices[i].Caption, s.ButtonColumn, s.Choices[i].Row));
     return menu;
 }
 
@@ -124,11 +61,10 @@ void PrinceEntry()
 
 void WingCommanderEntry()
 {
-    static const TextRef Executables[3] = {"WC.EXE"_mik, "SO.EXE"_mik, "WC2.EXE"_mik};
     TButtonMenu* menu = BuildSubmenu(WingCommanderMenu);
     uint8_t choice = 0;
     while (ChooseFrom(WingCommanderMenu, menu, choice)) {
-        TextRef game = Executables[choice];
+        TextRef game = WingCommanderMenu.Choices[choice].Executable;
         if (GameFileExists(game)) {
             DisposeButtonMenu(menu);
             RunGame(game, "Pelmor -k"_mik);
@@ -161,17 +97,16 @@ constinit static TextBuf<17> Doom1Title = MikBuffer<" DOOM 1 Епизод 1 ">()
 
 void KeenEntry()
 {
-    static const TextRef Executables[3] = {"KEEN4.EXE"_mik, "KEEN5.EXE"_mik, "KEEN6.EXE"_mik};
-    static const uint8_t MaxLevel[3] = {18, 13, 18};
     TButtonMenu* menu = BuildSubmenu(KeenMenu);
     uint8_t choice = 0;
     while (ChooseFrom(KeenMenu, menu, choice)) {
-        TextRef game = Executables[choice];
+        const GameChoice& episode = KeenMenu.Choices[choice];
+        TextRef game = episode.Executable;
         if (!GameFileExists(game))
             continue;
         KeenTitle.Chars[KeenTitle.Len - 2] = game.Chars[4];  // the episode digit of the name
         uint8_t level;
-        if (AskLevel(1, MaxLevel[choice], level, KeenTitle)) {
+        if (AskLevel(1, episode.MaxLevel, level, KeenTitle)) {
             DisposeButtonMenu(menu);
             RunGame(game, TedLevel(level));
         }
@@ -187,27 +122,31 @@ void WolfensteinEntry()
     uint8_t episode = 0;
     while (ChooseFrom(WolfensteinMenu, menu, episode)) {
         uint8_t level;
-        if (AskLevel(1, 10, level, " WOLFENSTEIN 3D "_mik)) {
+        if (AskLevel(1, WolfensteinMenu.Choices[episode].MaxLevel, level, " WOLFENSTEIN 3D "_mik)) {
             DisposeButtonMenu(menu);
+            // The game numbers its levels from 0 through all episodes: the
+            // zero-based episode's ten levels come before this one.
             RunGame("WOLF6E.EXE"_mik, TedLevel(static_cast<uint8_t>(10 * episode + level - 1)));
         }
     }
     DisposeButtonMenu(menu);
 }
 
-void SpearEntry()
+void PlayAtLevel(const LevelGame& game)
 {
     uint8_t level;
-    if (GameFileExists("WOLF.EXE"_mik) && AskLevel(1, 21, level, " SPEAR OF DESTINY "_mik))
-        RunGame("WOLF.EXE"_mik, TedLevel(static_cast<uint8_t>(level - 1)));
+    if (GameFileExists(game.Tested) && AskLevel(1, game.MaxLevel, level, game.Title))
+        RunGame(game.Executable, TailWith(game.TailHead, static_cast<uint8_t>(level - 1)));
+}
+
+void SpearEntry()
+{
+    PlayAtLevel(Spear);
 }
 
 void DawnRiderEntry()
 {
-    uint8_t level;
-    if (GameFileExists("DR.COM"_mik) && AskLevel(1, 12, level, " DAWN RIDER "_mik)) {
-        RunGame("DR.EXE"_mik, TailWith(" "_mik, static_cast<uint8_t>(level - 1)));
-    }
+    PlayAtLevel(DawnRider);
 }
 
 void DoomScreenshotNote()
@@ -224,6 +163,8 @@ void DoomScreenshotNote()
 }
 
 // Doom 1: the episode submenu, the level, then " -DEVPARM -WARP " E " " L.
+// -WARP, deliberately, for Doom 1 as for Doom 2: it is the switch the game
+// knows, and a misspelt one would start the game at its first level.
 // Returns when the user leaves the episode submenu.
 static void Doom1(TButtonMenu* doomMenu)
 {
@@ -233,14 +174,14 @@ static void Doom1(TButtonMenu* doomMenu)
         uint8_t episode = static_cast<uint8_t>(choice + 1);
         Doom1Title.Chars[Doom1Title.Len - 2] = static_cast<uint8_t>('0' + episode);
         uint8_t level;
-        if (AskLevel(1, 9, level, Doom1Title)) {
+        if (AskLevel(1, Doom1Menu.Choices[choice].MaxLevel, level, Doom1Title)) {
             DisposeButtonMenu(episodes);
             DisposeButtonMenu(doomMenu);
             DoomScreenshotNote();
             TailWith(" -DEVPARM -WARP "_mik, episode);
             AppendChar(Tail, ' ');
             AppendNumber(Tail, level);
-            RunGame("DOOM.EXE"_mik, Tail);
+            RunGame(DoomMenu.Choices[0].Executable, Tail);
         }
     }
     DisposeButtonMenu(episodes);
@@ -251,16 +192,17 @@ void DoomEntry()
     TButtonMenu* menu = BuildSubmenu(DoomMenu);
     uint8_t choice = 0;
     while (ChooseFrom(DoomMenu, menu, choice)) {
+        const GameChoice& game = DoomMenu.Choices[choice];
         if (choice == 0) {
-            if (GameFileExists("DOOM.EXE"_mik))
+            if (GameFileExists(game.Executable))
                 Doom1(menu);
             continue;
         }
         uint8_t level;
-        if (GameFileExists("DOOM2.EXE"_mik) && AskLevel(1, 32, level, " DOOM 2 "_mik)) {
+        if (GameFileExists(game.Executable) && AskLevel(1, game.MaxLevel, level, " DOOM 2 "_mik)) {
             DisposeButtonMenu(menu);
             DoomScreenshotNote();
-            RunGame("DOOM2.EXE"_mik, TailWith(" -DEVPARM -WARP "_mik, level));
+            RunGame(game.Executable, TailWith(" -DEVPARM -WARP "_mik, level));
         }
     }
     DisposeButtonMenu(menu);

@@ -1,6 +1,7 @@
 // The main block: start-up, the title window, the main menu and its loop, and
 // the farewell.
 #include "keyboard/keyboard.h"
+#include "launcher/games.h"
 #include "launcher/launcher.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
@@ -58,38 +59,33 @@ void ShowTitle()
     WriteCentered(60, false, "KALDRO by The Zorvathel"_mik);
 }
 
-// A main-menu button and the entry it runs: the menu is built from this table
-// and the main loop runs the chosen row's entry, so a game is one line here.
 TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
 {
     return NewButton(caption, " "_mik, column, row, ButtonAttr, ButtonShadowAttr, 0, ButtonSelAttr);
 }
 
-struct MainButton {
-    TextRef Caption;
-    TextRef Hint;
-    uint8_t Row;
-    void (*Entry)();
-};
+// The main menu follows the games table: game i on row 2 + 2i of the window's
+// interior, Quit three rows below the last, and the window from the screen's
+// row 24 up to fit them, which with seven games is rows 5 to 24.
+static uint8_t GameRow(uint8_t index)
+{
+    return static_cast<uint8_t>(2 + 2 * index);
+}
 
-static const MainButton MainButtons[] = {
-    {"     Prince Of Persia 1     "_mik, "Активира специалните клавиши"_mik, 2, PrinceEntry},
-    {"     Wing Commander 1-2     "_mik, "Не намаляват щитовете"_mik, 4, WingCommanderEntry},
-    {"     Commander Keen 4-6     "_mik, "Зарежда ниво по избор"_mik, 6, KeenEntry},
-    {"       Wolfenstein 3D       "_mik, "Зарежда ниво по избор"_mik, 8, WolfensteinEntry},
-    {"      Spear Of Destiny      "_mik, "Зарежда ниво по избор"_mik, 10, SpearEntry},
-    {"         Down Rider         "_mik, "Зарежда ниво по избор"_mik, 12, DawnRiderEntry},
-    {"          Doom 1-2          "_mik, "Зарежда ниво по избор"_mik, 14, DoomEntry},
-    {"            Quit            "_mik, "Изход от KALDRO"_mik, 17, SayGoodbye},
-};
-static const int16_t MainButtonCount = sizeof MainButtons / sizeof MainButtons[0];
+static uint8_t QuitRow()
+{
+    return static_cast<uint8_t>(GameRow(GameCount - 1) + 3);
+}
 
 void BuildMainMenu()
 {
-    MainMenu = NewButtonMenu(MainButtonCount, 1);
-    for (const MainButton& b : MainButtons)
-        InsertButton(MainMenu, NewButton(b.Caption, b.Hint, 4, b.Row, ButtonAttr, ButtonShadowAttr,
-                                         MakeAttr(14, WindowBack), ButtonSelAttr));
+    MainMenu = NewButtonMenu(GameCount + 1, 1);
+    uint8_t hintAttr = MakeAttr(14, WindowBack);
+    for (uint8_t i = 0; i < GameCount; ++i)
+        InsertButton(MainMenu, NewButton(Games[i].Caption, Games[i].Hint, 4, GameRow(i), ButtonAttr,
+                                         ButtonShadowAttr, hintAttr, ButtonSelAttr));
+    InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, 4, QuitRow(), ButtonAttr, ButtonShadowAttr, hintAttr,
+                                     ButtonSelAttr));
 }
 
 void GiveScreenBack()
@@ -125,12 +121,15 @@ void LauncherMain()
     BuildMainMenu();
     LastChoice = 0;
     for (;;) {
-        OpenWindow(6, 5, 70, 19, 15, WindowBack, false, 12, " Главно меню "_mik);
+        // The frame's bottom - top: Quit's row, its shadow's and the border below.
+        uint8_t height = static_cast<uint8_t>(QuitRow() + 2);
+        OpenWindow(6, static_cast<uint8_t>(24 - height), 70, height, 15, WindowBack, false, 12, " Главно меню "_mik);
         RunMenu(static_cast<uint8_t>(LastChoice), MainMenu);
         CloseWindow();
-        if (MainMenu->Cancelled)
+        // RunMenu leaves Selected on a button: a game's, or Quit after them.
+        if (MainMenu->Cancelled || MainMenu->Selected >= GameCount)
             SayGoodbye();
-        MainButtons[MainMenu->Selected].Entry();  // RunMenu leaves Selected on a button
+        Games[MainMenu->Selected].Entry();
         LastChoice = MainMenu->Selected;
     }
 }

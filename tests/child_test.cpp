@@ -80,6 +80,7 @@ FakeDisk StandardDisk()
         {"/games/KEEN 5.EXE", File(Mz, false)},
         {"/games/MY GAME", File(Elf, true)},
         {"/usr/bin/dosbox", File(Elf, true)},
+        {"/opt/kaldro/KEXEC.COM", File("\xE9\x10\x00\x00", false)},
         {"/usr/local/bin/dosbox", File(Elf, true)},
         {"/opt/dir/dosbox", Folder},
         {"/opt/nx/dosbox", File(Elf, false)},
@@ -93,11 +94,8 @@ FakeDisk StandardDisk()
 }
 
 const std::string StandardPath = "/opt/none:/opt/dir:/opt/nx:/usr/bin";
-
-std::vector<std::string> Dosbox(const std::string& line)
-{
-    return {"dosbox", "-userconf", "-noautoexec", "-c", "mount c .", "-c", "c:", "-c", line, "-c", "exit"};
-}
+// Where the planner looks for KEXEC.COM: a missing place, then the one there.
+const std::vector<std::string> StandardExec = {"/opt/none/KEXEC.COM", "/opt/kaldro/KEXEC.COM"};
 
 std::string KindName(ChildKind kind)
 {
@@ -109,7 +107,8 @@ std::string KindName(ChildKind kind)
     return "?";
 }
 
-// Checks a plan: for a DOS program, Args holds only the line given to DOSBox.
+// Checks a plan: for a DOS program, Args holds only its name on drive C:,
+// which KEXEC.COM starts.
 void ExpectPlan(const ChildPlan& plan, ChildKind kind, uint16_t error, const std::string& path,
                 const std::vector<std::string>& args)
 {
@@ -119,7 +118,12 @@ void ExpectPlan(const ChildPlan& plan, ChildKind kind, uint16_t error, const std
     if (kind == ChildKind::Refused)
         return;
     EXPECT_EQ(plan.Path, path);
-    EXPECT_EQ(plan.Argv, kind == ChildKind::Dos ? Dosbox(args.at(0)) : args);
+    if (kind == ChildKind::Dos) {
+        EXPECT_EQ(plan.DosName, args.at(0));
+        EXPECT_EQ(plan.ExecProgram, "/opt/kaldro/KEXEC.COM");
+    } else {
+        EXPECT_EQ(plan.Argv, args);
+    }
 }
 
 TEST(ChildPlan, FindsAndClassifiesPrograms)
@@ -177,7 +181,7 @@ TEST(ChildPlan, FindsAndClassifiesPrograms)
     FakeDisk disk = StandardDisk();
     for (const Case& c : cases) {
         SCOPED_TRACE("program '" + c.Program + "'");
-        ChildPlan plan = PlanChild("/games", c.Program, "", StandardPath, disk.View());
+        ChildPlan plan = PlanChild("/games", c.Program, "", StandardPath, disk.View(), StandardExec);
         ExpectPlan(plan, c.Kind, c.Error, c.Path, c.Args);
     }
 }
@@ -214,55 +218,16 @@ TEST(ChildPlan, NativeTailsSplitAtSpaces)
     ExpectPlan(plan, ChildKind::Refused, DosInvalidFormat, "", {});
 }
 
-TEST(ChildPlan, DosLinesPutTheTailAfterTheName)
-{
-    struct Case {
-        std::string Program, Tail, Line;
-    } cases[] = {
-        {"KEEN5.EXE", " /TEDLEVEL 7", "KEEN5.EXE /TEDLEVEL 7"},
-        {"PRINCE.EXE", "ZULBRAN", "PRINCE.EXE ZULBRAN"},
-        {"PRINCE.EXE", "Pelmor -k", "PRINCE.EXE Pelmor -k"},
-        {"KEEN5.EXE", " -DEVPARM -WARP 3 9", "KEEN5.EXE -DEVPARM -WARP 3 9"},
-        {"DR.COM", " 0", "DR.COM 0"},
-        {"DR.COM", "", "DR.COM"},
-        {"DR.COM", " ", "DR.COM"},
-        // Only the one space DOSBox adds back is taken off.
-        {"KEEN5.EXE", "  2", "KEEN5.EXE  2"},
-        {"KEEN5.EXE", " a  b ", "KEEN5.EXE a  b "},
-        {"KEEN6.EXE", " /TEDLEVEL 7", "keen6.exe /TEDLEVEL 7"},
-        // Printable characters other than the shell's own pass unchanged.
-        {"KEEN5.EXE", " ~!#$&'()-@^_{}`=,;+[]*?\\/:", "KEEN5.EXE ~!#$&'()-@^_{}`=,;+[]*?\\/:"},
-    };
-    FakeDisk disk = StandardDisk();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Program + " tail '" + c.Tail + "'");
-        ChildPlan plan = PlanChild("/games", c.Program, c.Tail, StandardPath, disk.View());
-        ExpectPlan(plan, ChildKind::Dos, 0, "/usr/bin/dosbox", {c.Line});
-    }
-}
-
-TEST(ChildPlan, DosboxGetsTheWholeCommandAsSeparateArguments)
-{
-    FakeDisk disk = StandardDisk();
-    ChildPlan plan = PlanChild("/games", "KEEN5.EXE", " /TEDLEVEL 7", StandardPath, disk.View());
-    EXPECT_EQ(plan.Path, "/usr/bin/dosbox");
-    EXPECT_EQ(plan.Argv, (std::vector<std::string>{"dosbox", "-userconf", "-noautoexec", "-c", "mount c .",
-                                                    "-c", "c:", "-c", "KEEN5.EXE /TEDLEVEL 7", "-c", "exit"}));
-}
-
-TEST(ChildPlan, DosLinesRefuseWhatWouldChangeTheirMeaning)
+TEST(ChildPlan, DosNamesRefuseWhatWouldChangeThem)
 {
     const std::string bad[] = {"%", "<", ">", "|", "\"", std::string(1, '\0'), "\x01", "\t", "\r", "\n",
                                "\x1B", "\x1F", "\x7F", "\x80", "\xFF"};
     for (const std::string& c : bad) {
         SCOPED_TRACE("character " + std::to_string(static_cast<unsigned char>(c[0])));
         FakeDisk disk = StandardDisk();
-        ChildPlan inTail = PlanChild("/games", "KEEN5.EXE", " A" + c + "B", StandardPath, disk.View());
-        ExpectPlan(inTail, ChildKind::Refused, DosInvalidFormat, "", {});
-
         std::string name = "G" + c + ".EXE";
         disk.Files["/games/" + name] = File(Mz, false);
-        ChildPlan inName = PlanChild("/games", name, "", StandardPath, disk.View());
+        ChildPlan inName = PlanChild("/games", name, "", StandardPath, disk.View(), StandardExec);
         if (c[0] == '\0')
             ExpectPlan(inName, ChildKind::Refused, DosFileNotFound, "", {});
         else
@@ -273,7 +238,7 @@ TEST(ChildPlan, DosLinesRefuseWhatWouldChangeTheirMeaning)
         SCOPED_TRACE(name);
         FakeDisk disk = StandardDisk();
         disk.Files["/games/" + name] = File(Mz, false);
-        ExpectPlan(PlanChild("/games", name, "", StandardPath, disk.View()), ChildKind::Refused,
+        ExpectPlan(PlanChild("/games", name, "", StandardPath, disk.View(), StandardExec), ChildKind::Refused,
                    DosInvalidFormat, "", {});
     }
 }
@@ -298,11 +263,11 @@ TEST(ChildPlan, DosboxIsTheFirstExecutableOnAbsolutePathEntries)
     FakeDisk disk = StandardDisk();
     for (const Case& c : cases) {
         SCOPED_TRACE("PATH '" + c.PathEnv + "'");
-        ChildPlan plan = PlanChild("/games", "KEEN5.EXE", " 1", c.PathEnv, disk.View());
+        ChildPlan plan = PlanChild("/games", "KEEN5.EXE", " 1", c.PathEnv, disk.View(), StandardExec);
         if (c.Dosbox.empty())
             ExpectPlan(plan, ChildKind::Refused, DosInvalidFormat, "", {});
         else
-            ExpectPlan(plan, ChildKind::Dos, 0, c.Dosbox, {"KEEN5.EXE 1"});
+            ExpectPlan(plan, ChildKind::Dos, 0, c.Dosbox, {"KEEN5.EXE"});
     }
     // A Linux program needs no DOSBox.
     ExpectPlan(PlanChild("/games", "NATIVE", "", "", disk.View()), ChildKind::Native, 0, "/games/NATIVE",
@@ -390,13 +355,31 @@ protected:
               "#!/bin/sh\n"
               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (Root / "dosbox-args").string() + "'\n"
               "pwd > '" + (Root / "dosbox-cwd").string() + "'\n"
-              "echo \"dosbox on stdout: $8\"\n"
+              "echo 'dosbox on stdout'\n"
               "echo 'dosbox on stderr' >&2\n"
               "exit 0\n",
               Runnable);
         return bin;
     }
+    // KEXEC.COM for RunGameProcess to hand over, and where it is.
+    std::vector<std::string> MakeExecProgram()
+    {
+        Write(Root / "KEXEC.COM", "exec program's bytes", Plain);
+        return {(Root / "KEXEC.COM").string()};
+    }
+    // The stand-in's arguments, the hand-over folder's name as FOLDER.
+    std::string DosboxArgs()
+    {
+        std::istringstream lines(ReadAll(Root / "dosbox-args"));
+        std::string args, line;
+        while (std::getline(lines, line))
+            args += (line.rfind("mount y \"", 0) == 0 ? "mount y \"FOLDER\"" : line) + "\n";
+        return args;
+    }
 };
+
+const std::string ExecArgs =
+    "-userconf\n-noautoexec\n-c\nmount c .\n-c\nmount y \"FOLDER\"\n-c\nc:\n-c\nY:\\KEXEC\n-c\nexit\n";
 
 TEST_F(ChildRun, NativeProgramGetsSplitTailEnvironmentAndTerminal)
 {
@@ -429,13 +412,13 @@ TEST_F(ChildRun, DosProgramRunsUnderDosboxFromPathWithOutputInTheLog)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    uint16_t result = RunGameProcess(Request("KEEN5.EXE", " /TEDLEVEL 7"));
+    std::string problem;
+    uint16_t result = RunGameProcess(Request("KEEN5.EXE", " /TEDLEVEL 7"), problem, MakeExecProgram());
     std::string err = testing::internal::GetCapturedStderr();
     std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadAll(Root / "dosbox-args"),
-              "-userconf\n-noautoexec\n-c\nmount c .\n-c\nc:\n-c\nKEEN5.EXE /TEDLEVEL 7\n-c\nexit\n");
+    EXPECT_EQ(result, 0) << problem;
+    EXPECT_EQ(DosboxArgs(), ExecArgs);
     EXPECT_EQ(ReadAll(Root / "dosbox-cwd"), fs::canonical(Games).string() + "\n");
     std::string log = ReadAll(Root / "state" / "kaldro" / "dosbox.log");
     EXPECT_NE(log.find("dosbox on stdout"), std::string::npos) << log;
@@ -444,8 +427,8 @@ TEST_F(ChildRun, DosProgramRunsUnderDosboxFromPathWithOutputInTheLog)
     EXPECT_EQ(err.find("dosbox"), std::string::npos) << err;
 
     // Each game starts the log afresh.
-    ASSERT_EQ(RunGameProcess(Request("KEEN5.EXE", "")), 0);
-    EXPECT_EQ(ReadAll(Root / "state" / "kaldro" / "dosbox.log"), "dosbox on stdout: KEEN5.EXE\ndosbox on stderr\n");
+    ASSERT_EQ(RunGameProcess(Request("KEEN5.EXE", ""), problem, MakeExecProgram()), 0);
+    EXPECT_EQ(ReadAll(Root / "state" / "kaldro" / "dosbox.log"), "dosbox on stdout\ndosbox on stderr\n");
 }
 
 TEST_F(ChildRun, DosboxOutputIsDiscardedWhenTheLogCannotBeMade)
@@ -459,12 +442,13 @@ TEST_F(ChildRun, DosboxOutputIsDiscardedWhenTheLogCannotBeMade)
 
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    uint16_t result = RunGameProcess(Request("DR.COM", ""));
+    std::string problem;
+    uint16_t result = RunGameProcess(Request("DR.COM", ""), problem, MakeExecProgram());
     std::string err = testing::internal::GetCapturedStderr();
     std::string out = testing::internal::GetCapturedStdout();
 
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(ReadAll(Root / "dosbox-args"), "-userconf\n-noautoexec\n-c\nmount c .\n-c\nc:\n-c\nDR.COM\n-c\nexit\n");
+    EXPECT_EQ(result, 0) << problem;
+    EXPECT_EQ(DosboxArgs(), ExecArgs);
     EXPECT_EQ(out.find("dosbox"), std::string::npos) << out;
     EXPECT_EQ(err.find("dosbox"), std::string::npos) << err;
 }

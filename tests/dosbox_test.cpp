@@ -34,8 +34,7 @@ const std::map<std::string, FileFacts> Files = {
     {"/games/KEEN5.EXE", Readable(Mz)},
     {"/usr/bin/dosbox", {FileKind::Regular, true, true, "\x7F" "ELF"}},
     {"/opt/kaldro/KEXEC.COM", Readable("\xE9")},
-    {"/src/build/host/kaldro", {FileKind::Regular, true, true, "\x7F" "ELF"}},
-    {"/src/build/host/../dos/KEXEC.COM", Readable("\xE9")},
+    {"/src/build/dos/KEXEC.COM", Readable("\xE9")},
     {"/unreadable/KEXEC.COM", {FileKind::Regular, false, false, ""}},
     {"/folder/KEXEC.COM", {FileKind::Directory, true, false, ""}},
 };
@@ -47,39 +46,60 @@ TEST(DosboxPlan, TheExecProgramTakesAnyTailAsItIs)
     FileSystemView disk = Disk(Files);
     for (const std::string& tail : tails) {
         SCOPED_TRACE("tail '" + tail + "'");
-        ChildPlan plan = PlanChild("/games", "KEEN5.EXE", tail, "/usr/bin", disk, "/opt/kaldro/KEXEC.COM");
+        ChildPlan plan = PlanChild("/games", "KEEN5.EXE", tail, "/usr/bin", disk,
+                                   {"/unreadable/KEXEC.COM", "/opt/kaldro/KEXEC.COM", "/src/build/dos/KEXEC.COM"});
         EXPECT_EQ(plan.Kind, ChildKind::Dos) << plan.Reason;
         EXPECT_EQ(plan.Path, "/usr/bin/dosbox");
         EXPECT_EQ(plan.ExecProgram, "/opt/kaldro/KEXEC.COM");
         EXPECT_EQ(plan.DosName, "KEEN5.EXE");
         EXPECT_EQ(plan.DosTail, tail);
     }
-    // Without a readable exec program, the line goes through DOSBox's shell,
-    // which refuses what it would read otherwise.
-    for (const std::string exec : {"", "/none/KEXEC.COM", "/unreadable/KEXEC.COM", "/folder/KEXEC.COM"}) {
-        SCOPED_TRACE("exec program '" + exec + "'");
-        ChildPlan typed = PlanChild("/games", "KEEN5.EXE", " /TEDLEVEL 7", "/usr/bin", disk, exec);
-        EXPECT_EQ(typed.ExecProgram, "");
-        EXPECT_EQ(typed.Argv, DosboxArgv("KEEN5.EXE /TEDLEVEL 7"));
-        EXPECT_EQ(PlanChild("/games", "KEEN5.EXE", " %PATH%", "/usr/bin", disk, exec).Kind, ChildKind::Refused);
-    }
 }
 
-TEST(DosboxPlan, TheExecProgramIsBesideKaldroOrInTheDosBuild)
+// DOSBox's shell would put a space in front of the tail, so without a
+// readable KEXEC.COM nothing starts, whatever the tail, and the reason names
+// every place that was looked in.
+TEST(DosboxPlan, WithoutTheExecProgramNothingStarts)
 {
     struct Case {
-        std::string Executable, Found;
+        std::vector<std::string> Places;
+        std::string Looked;
     } cases[] = {
-        {"/opt/kaldro/kaldro", "/opt/kaldro/KEXEC.COM"},
-        {"/src/build/host/kaldro", "/src/build/host/../dos/KEXEC.COM"},
-        {"/usr/bin/kaldro", ""},
-        {"/unreadable/kaldro", ""},
-        {"/folder/kaldro", ""},
-        {"kaldro", ""},
-        {"", ""},
+        {{}, "nowhere"},
+        {{"/none/KEXEC.COM"}, "/none/KEXEC.COM"},
+        {{"/none/KEXEC.COM", "/unreadable/KEXEC.COM"}, "/none/KEXEC.COM or /unreadable/KEXEC.COM"},
+        {{"/none/KEXEC.COM", "/unreadable/KEXEC.COM", "/folder/KEXEC.COM"},
+         "/none/KEXEC.COM, /unreadable/KEXEC.COM or /folder/KEXEC.COM"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FindExecProgram(c.Executable, Disk(Files)), c.Found) << c.Executable;
+        for (const std::string tail : {"", " /TEDLEVEL 7", "ZULBRAN"}) {
+            SCOPED_TRACE("looked for " + c.Looked + ", tail '" + tail + "'");
+            ChildPlan plan = PlanChild("/games", "KEEN5.EXE", tail, "/usr/bin", Disk(Files), c.Places);
+            EXPECT_EQ(plan.Kind, ChildKind::Refused);
+            EXPECT_EQ(plan.Error, DosInvalidFormat);
+            EXPECT_EQ(plan.Reason, "KEXEC.COM, which starts a DOS game in DOSBox with its exact command line, is "
+                                   "missing (looked for " + c.Looked + "); it is built and installed with kaldro "
+                                   "when the compiler can make DOS programs");
+        }
+}
+
+TEST(DosboxPlan, TheExecProgramIsInstalledBesideKaldroOrInTheDosBuild)
+{
+    struct Case {
+        std::string Executable;
+        std::vector<std::string> Places;
+    } cases[] = {
+        {"/usr/bin/kaldro", {"/usr/lib/kaldro/KEXEC.COM", "/usr/bin/dos/KEXEC.COM", "/usr/dos/KEXEC.COM"}},
+        {"/src/build/kaldro",
+         {"/src/lib/kaldro/KEXEC.COM", "/src/build/dos/KEXEC.COM", "/src/dos/KEXEC.COM"}},
+        {"/src/build/host/kaldro",
+         {"/src/build/lib/kaldro/KEXEC.COM", "/src/build/host/dos/KEXEC.COM", "/src/build/dos/KEXEC.COM"}},
+        {"kaldro", {}},
+        {"bin/kaldro", {}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExecProgramPlaces(c.Executable), c.Places) << c.Executable;
 }
 
 void Write(const fs::path& path, const std::string& content, fs::perms mode)
@@ -156,7 +176,7 @@ TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
     for (const Case& c : cases) {
         SCOPED_TRACE("tail '" + c.Tail + "'");
         Write(Root / "result", c.Result, fs::perms(0644));
-        ChildPlan plan = PlanChild(".", "KEEN5.EXE", c.Tail, (Root / "bin").string(), (Root / "KEXEC.COM").string());
+        ChildPlan plan = PlanChild(".", "KEEN5.EXE", c.Tail, (Root / "bin").string(), {(Root / "KEXEC.COM").string()});
         std::string problem;
         int exitCode = 99;
         EXPECT_EQ(RunDosGame(plan, problem, &exitCode), c.Error);
@@ -214,6 +234,8 @@ TEST_F(DosboxRun, FailuresAreExplained)
         {"interpreter missing", "#!/nonexistent/sh\n", fs::perms(0755), "", {}, DosFileNotFound,
          "GAME.EXE could not be started: No such file or directory"},
     };
+    std::string kexec = (Root / "KEXEC.COM").string();
+    Write(kexec, "exec program's bytes", fs::perms(0644));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
         fs::remove(Root / "bin" / "dosbox");
@@ -228,13 +250,27 @@ TEST_F(DosboxRun, FailuresAreExplained)
         request.Program = "GAME.EXE";
         request.TailText = " 1";
         std::string problem;
-        EXPECT_EQ(RunGameProcess(request, problem), c.Error);
+        EXPECT_EQ(RunGameProcess(request, problem, {kexec}), c.Error);
         EXPECT_EQ(problem, c.Problem);
         if (c.What == std::string("no display")) {
             EXPECT_FALSE(fs::exists(Root / "args")) << "DOSBox was started without a display";
         }
         while (Env.size() > envBefore)
             Env.pop_back();
+    }
+    // Without KEXEC.COM, DOSBox is not started at all.
+    {
+        fs::remove(Root / "args");
+        MakeDosbox("exit 0\n");
+        Write(Games / "GAME.EXE", Mz, fs::perms(0644));
+        ExecRequest request;
+        request.Program = "GAME.EXE";
+        std::string problem;
+        EXPECT_EQ(RunGameProcess(request, problem, {(Root / "none" / "KEXEC.COM").string()}), DosInvalidFormat);
+        EXPECT_NE(problem.find("KEXEC.COM, which starts a DOS game in DOSBox with its exact command line, is "
+                               "missing (looked for " + (Root / "none" / "KEXEC.COM").string() + ")"),
+                  std::string::npos) << problem;
+        EXPECT_FALSE(fs::exists(Root / "args")) << "DOSBox was started without KEXEC.COM";
     }
     // A file that cannot be read: planned from its facts, and on the disk
     // where the test does not run as root, which reads every file.

@@ -64,7 +64,7 @@ TEST_F(ExecProgram, GivesTheGameItsTailByteForByteAndItsExitCodeBack)
     for (const std::string& tail : tails) {
         SCOPED_TRACE("tail '" + tail + "'");
         fs::remove(Games / "GAME.TXT");
-        ChildPlan plan = PlanChild(".", "PRINCE.EXE", tail, Path, Kexec());
+        ChildPlan plan = PlanChild(".", "PRINCE.EXE", tail, Path, {Kexec()});
         ASSERT_EQ(plan.ExecProgram, Kexec()) << plan.Reason;
         std::string problem;
         int exitCode = -1;
@@ -84,7 +84,7 @@ TEST_F(ExecProgram, GivesTheGameItsTailByteForByteAndItsExitCodeBack)
 
 TEST_F(ExecProgram, PassesBackTheErrorOfALoadDosRefuses)
 {
-    ChildPlan plan = PlanChild(".", "PRINCE.EXE", " 1", Path, Kexec());
+    ChildPlan plan = PlanChild(".", "PRINCE.EXE", " 1", Path, {Kexec()});
     plan.DosName = "NOSUCH.EXE";
     std::string problem;
     int exitCode = -1;

@@ -4,10 +4,11 @@
 
 # --- DOS games under DOSBox, and why a game could not start -----------------
 
-# A DOS program runs under the dosbox on PATH, whose output goes to the log:
+# A DOS program runs under the dosbox on PATH, whose output goes to the log,
 # through KEXEC.COM from the dos build, which finds the program's name and
-# its exact tail in a folder of its own mounted as Y:, and, for a kaldro
-# without the dos build beside it, with the line typed into DOSBox's shell.
+# its exact tail in a folder of its own mounted as Y:. A kaldro without
+# KEXEC.COM starts nothing (DOSBox's shell would change the tail), and its
+# line below " Error executing" says where it looked.
 case_dosbox() {
     printf 'MZ\x90\x00stand-in DOS program\n' >"$GAMES/KEEN5.EXE"
     mkdir -p "$WORK/bin" "$WORK/state" "$WORK/alone"
@@ -46,13 +47,20 @@ EOF
         sed "s|\"$KALDRO_BINARY\"|\"$WORK/alone/kaldro\"|" "$KALDRO" >"$alone"
         chmod +x "$alone"
     fi
-    keen_under_stand_in "$alone"
-    expect_dosbox_args "$DOSBOX_ARGS" -userconf -noautoexec -c "mount c ." -c "c:" -c "KEEN5.EXE /TEDLEVEL 7" -c exit
+    keen_under_stand_in "$alone" refused
+    local work
+    work=$(cd "$WORK" && pwd -P)
+    local line="kaldro: KEXEC.COM, which starts a DOS game in DOSBox with its exact command line, is missing \
+(looked for $work/lib/kaldro/KEXEC.COM, $work/alone/dos/KEXEC.COM or $work/dos/KEXEC.COM); it is built and \
+installed with kaldro when the compiler can make DOS programs"
+    grep -qxF "$line" <<<"$(screen -J -S -)" || fail "no line says: $line"
+    [ ! -e "$RAN/dosbox" ] || fail "a kaldro without KEXEC.COM started DOSBox"
 }
 
 KEEN_RUNS=0
-# keen_under_stand_in KALDRO: Commander Keen 5 at level 7 run by that kaldro;
-# the stand-in's arguments, one a line, in DOSBOX_ARGS.
+# keen_under_stand_in KALDRO [refused]: Commander Keen 5 at level 7 run by
+# that kaldro; the stand-in's arguments, one a line, in DOSBOX_ARGS; with
+# "refused", the launcher is expected not to start it.
 keen_under_stand_in() {
     rm -f "$EXIT_FILE" "$RAN/dosbox" "$WORK/state/kaldro/dosbox.log"
     # A session of its own for each run: the last one's pane stays.
@@ -70,6 +78,7 @@ keen_under_stand_in() {
     wait_for "[ 7  ]"
     keys Enter
     expect_exit 0
+    [ "${2:-}" = refused ] && return
     DOSBOX_ARGS=$(cat "$RAN/dosbox" 2>/dev/null) || fail "dosbox was not started"
     expect_screen_lacks "dosbox-stand-in"
     expect_screen_lacks "Error executing"

@@ -55,9 +55,8 @@ struct ChildPlan {
     std::string Path;               // what execv runs
     std::vector<std::string> Argv;  // argv[0] first
     // A DOS program: its name on drive C: and its command tail as given, and
-    // the exec program that starts it with that tail byte for byte (then
-    // Argv is made when it runs, see dosbox.h); without one, Argv types the
-    // line into DOSBox's shell.
+    // the exec program that starts it with that tail byte for byte (Argv is
+    // made when it runs, see dosbox.h).
     std::string DosName, DosTail, ExecProgram;
 };
 
@@ -67,20 +66,16 @@ struct ChildPlan {
 // (ELF files, "#!" scripts) run directly with the tail split at spaces; every
 // other file is a DOS program, as DOS sees it (an "MZ" header or a .COM
 // image, whatever the name), and runs under the first absolute "dosbox" on
-// `pathEnv`, which mounts the current directory as C:. With `execProgram`
-// (KEXEC.COM) readable, the tail reaches the game exactly; without it the
-// line goes through DOSBox's shell, and a tail or name the shell would read
-// otherwise is refused.
+// `pathEnv`, which mounts the current directory as C:, through the exec
+// program (KEXEC.COM) at the first of `execPlaces` that holds a readable
+// one, so that the tail reaches the game exactly. Without one, a DOS program
+// is refused: DOSBox's shell would change its tail.
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
-                    const FileSystemView& fs, const std::string& execProgram = "");
+                    const FileSystemView& fs, const std::vector<std::string>& execPlaces = {});
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
-                    const std::string& execProgram = "");
-
-// The DOSBox command line that starts `line` on drive C: mounted on the
-// current directory, with the user's own DOSBox settings and no autoexec.
-std::vector<std::string> DosboxArgv(const std::string& line);
+                    const std::vector<std::string>& execPlaces = {});
 
 // Where DOSBox's output goes: $XDG_STATE_HOME/kaldro/dosbox.log, or
 // $HOME/.local/state/kaldro/dosbox.log when XDG_STATE_HOME is unset or not an
@@ -106,8 +101,11 @@ struct ChildEnd {
 uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end = nullptr);
 
 // The host's load-and-execute: plans the request against the current
-// directory, the real PATH and the exec program beside kaldro, and runs it.
-// The child's own exit code is not looked at. When the game could not run,
-// `problem` gets one line that says why and what to do.
+// directory, the real PATH and the exec program at `execPlaces` (by default
+// the places for this kaldro, see dosbox.h), and runs it. The child's own
+// exit code is not looked at. When the game could not run, `problem` gets
+// one line that says why and what to do.
+uint16_t RunGameProcess(const ExecRequest& request, std::string& problem,
+                        const std::vector<std::string>& execPlaces);
 uint16_t RunGameProcess(const ExecRequest& request, std::string& problem);
 uint16_t RunGameProcess(const ExecRequest& request);

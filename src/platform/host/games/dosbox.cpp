@@ -141,8 +141,6 @@ uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const std::string&
                   " running " + plan.DosName + "; " + LogNamed(logPath);
         return DosInvalidFormat;
     }
-    if (handOver.empty())
-        return 0;
     // No result at all means the DOSBox window was closed while the game ran.
     std::string result = ReadWhole(handOver + "/" + ResultName);
     long loadError = ResultValue(result, "exec");
@@ -159,18 +157,16 @@ uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const std::string&
 
 }  // namespace
 
-std::string FindExecProgram(const std::string& executable, const FileSystemView& fs)
+std::vector<std::string> ExecProgramPlaces(const std::string& executable)
 {
-    size_t slash = executable.rfind('/');
-    if (executable.empty() || executable[0] != '/' || slash == std::string::npos)
-        return "";
-    std::string folder = executable.substr(0, slash);
-    for (const std::string& candidate : {folder + "/" + ExecName, folder + "/../dos/" + ExecName}) {
-        FileFacts facts = fs.Examine(candidate);
-        if (facts.Kind == FileKind::Regular && facts.Readable)
-            return candidate;
-    }
-    return "";
+    fs::path own(executable);
+    if (!own.is_absolute() || !own.has_parent_path())
+        return {};
+    fs::path folder = own.parent_path();
+    std::vector<std::string> places;
+    for (const fs::path& place : {folder / "../lib/kaldro", folder / "dos", folder / "../dos"})
+        places.push_back((place / ExecName).lexically_normal().string());
+    return places;
 }
 
 std::vector<std::string> DosboxExecArgv(const std::string& handOver)
@@ -216,22 +212,17 @@ uint16_t RunDosGame(const ChildPlan& plan, std::string& problem, int* exitCode)
         return DosInvalidFormat;
     }
     ChildPlan run = plan;
-    std::string handOver;
-    if (!plan.ExecProgram.empty()) {
-        handOver = MakeHandOver(plan, problem);
-        if (handOver.empty())
-            return DosNotEnoughMemory;
-        run.Argv = DosboxExecArgv(handOver);
-    }
+    std::string handOver = MakeHandOver(plan, problem);
+    if (handOver.empty())
+        return DosNotEnoughMemory;
+    run.Argv = DosboxExecArgv(handOver);
     ChildEnd end;
     uint16_t error = RunPlannedChild(run, &end);
     if (error != 0)
         problem = "DOSBox (" + plan.Path + ") could not be started: " + std::strerror(end.ExecErrno);
     else
         error = JudgeRun(plan, end, handOver, problem, exitCode);
-    if (!handOver.empty()) {
-        std::error_code ignored;
-        fs::remove_all(handOver, ignored);
-    }
+    std::error_code ignored;
+    fs::remove_all(handOver, ignored);
     return error;
 }

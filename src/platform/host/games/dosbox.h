@@ -8,10 +8,12 @@
 #include <vector>
 #include "platform/host/games/child.h"
 
-// Where KEXEC.COM is for the kaldro at `executable`: beside it (an installed
-// kaldro), or in the dos build beside its own build folder (build/host/kaldro
-// and build/dos/KEXEC.COM). Empty when neither holds a readable one.
-std::string FindExecProgram(const std::string& executable, const FileSystemView& fs);
+// Where KEXEC.COM may be for the kaldro at `executable`, in the order they
+// are tried: the installed one (bin/kaldro and lib/kaldro/KEXEC.COM), the dos
+// build inside its build folder (build/kaldro and build/dos/KEXEC.COM, as the
+// plain build makes them) and the dos build beside it (build/host/kaldro and
+// build/dos/KEXEC.COM, as the presets make them). None for a relative path.
+std::vector<std::string> ExecProgramPlaces(const std::string& executable);
 
 // The DOSBox command line that mounts the current directory as C: and
 // `handOver` as Y:, and runs Y:\KEXEC from drive C:.
@@ -30,9 +32,8 @@ bool DosboxHasDisplay(const char* display, const char* waylandDisplay, const cha
 // 0 even then.
 std::string DosboxFailureIn(const std::string& output);
 
-// Runs a planned DOS game (ChildKind::Dos) and waits for DOSBox: through
-// KEXEC.COM when the plan names it, else with the line typed into DOSBox's
-// shell. Returns 0 when the game ran, or a DOS error code with `problem` set
+// Runs a planned DOS game (ChildKind::Dos) and waits for DOSBox, which
+// starts it through KEXEC.COM. Returns 0 when the game ran, or a DOS error code with `problem` set
 // to one line that says why and what to do. `exitCode` gets the game's own
 // exit code when KEXEC.COM reported one, else -1.
 uint16_t RunDosGame(const ChildPlan& plan, std::string& problem, int* exitCode = nullptr);

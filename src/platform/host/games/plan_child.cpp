@@ -25,19 +25,14 @@ ChildPlan Refuse(uint16_t error, std::string reason)
     return plan;
 }
 
-// The characters DOSBox's shell would read as something other than part of
-// the command: variable expansion, redirection, pipes, quoting, and bytes
-// outside printable ASCII.
-bool ChangesDosLine(unsigned char c)
-{
-    return c == '%' || c == '<' || c == '>' || c == '|' || c == '"' || c < 0x20 || c >= 0x7F;
-}
-
-// A program name in the DOS line must also stay one name on drive C:: a space
-// would end it, a backslash or colon would make it a path or a drive.
+// A program name must stay one plain name on drive C: as DOS reads it: no
+// sign of DOSBox's shell (variables, redirection, pipes, quoting), no byte
+// outside printable ASCII, no space, and no backslash or colon, which would
+// make it a path or a drive.
 bool ChangesDosName(unsigned char c)
 {
-    return ChangesDosLine(c) || c == ' ' || c == '\\' || c == ':';
+    return c == '%' || c == '<' || c == '>' || c == '|' || c == '"' || c < 0x20 || c >= 0x7F || c == ' ' ||
+           c == '\\' || c == ':';
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& tail)
@@ -100,46 +95,50 @@ ChildPlan PlanNative(const std::string& folder, const std::string& name,
     return plan;
 }
 
+// The places joined for a message: "A", "A or B", "A, B or C".
+std::string PlacesText(const std::vector<std::string>& places)
+{
+    if (places.empty())
+        return "nowhere";
+    std::string text = places[0];
+    for (size_t i = 1; i < places.size(); ++i)
+        text += (i + 1 == places.size() ? " or " : ", ") + places[i];
+    return text;
+}
+
 ChildPlan PlanDos(const std::string& name, const std::string& tail, const std::string& pathEnv,
-                  const FileSystemView& fs, const std::string& execProgram)
+                  const FileSystemView& fs, const std::vector<std::string>& execPlaces)
 {
     for (unsigned char c : name)
         if (ChangesDosName(c))
             return Refuse(DosInvalidFormat, "the name " + name + " cannot be a DOS program's (it holds a space, "
                                             "\\, : or a sign DOS cannot show); rename the file");
-    FileFacts exec = execProgram.empty() ? FileFacts{} : fs.Examine(execProgram);
-    bool exact = exec.Kind == FileKind::Regular && exec.Readable;
-    if (!exact)
-        for (unsigned char c : tail)
-            if (ChangesDosLine(c))
-                return Refuse(DosInvalidFormat, "the command tail for " + name + " would change its meaning in "
-                                                "DOSBox's shell, and KEXEC.COM, which passes it exactly, is not "
-                                                "built: cmake --preset dos && cmake --build --preset dos");
     std::string dosbox = FindDosbox(pathEnv, fs);
     if (dosbox.empty())
         return Refuse(DosInvalidFormat, name + " is a DOS program, and DOSBox, which runs it, is not installed; "
                                         "install it with: apt-get install dosbox");
-    if (exact) {
-        ChildPlan plan;
-        plan.Kind = ChildKind::Dos;
-        plan.Reason = name + " is a DOS program: started under " + dosbox + " by " + execProgram;
-        plan.Path = dosbox;
-        plan.DosName = name;
-        plan.DosTail = tail;
-        plan.ExecProgram = execProgram;
-        return plan;
+    // DOSBox's shell would change the tail (it puts a space in front), so a
+    // DOS game starts only through KEXEC.COM, which passes it byte for byte.
+    std::string execProgram;
+    for (const std::string& place : execPlaces) {
+        FileFacts exec = fs.Examine(place);
+        if (exec.Kind == FileKind::Regular && exec.Readable) {
+            execProgram = place;
+            break;
+        }
     }
-    // DOSBox's shell gives the program a space and then what follows its
-    // name, so the tail's own leading space is left out here.
-    std::string rest = !tail.empty() && tail[0] == ' ' ? tail.substr(1) : tail;
-    std::string line = rest.empty() ? name : name + " " + rest;
+    if (execProgram.empty())
+        return Refuse(DosInvalidFormat, "KEXEC.COM, which starts a DOS game in DOSBox with its exact command "
+                                        "line, is missing (looked for " + PlacesText(execPlaces) +
+                                        "); it is built and installed with kaldro when the compiler can make "
+                                        "DOS programs");
     ChildPlan plan;
     plan.Kind = ChildKind::Dos;
-    plan.Reason = name + " is a DOS program: started under " + dosbox;
+    plan.Reason = name + " is a DOS program: started under " + dosbox + " by " + execProgram;
     plan.Path = dosbox;
-    plan.Argv = DosboxArgv(line);
     plan.DosName = name;
     plan.DosTail = tail;
+    plan.ExecProgram = execProgram;
     return plan;
 }
 
@@ -185,14 +184,9 @@ FileSystemView DiskFileSystem()
     return {ExamineOnDisk, FolderEntries};
 }
 
-std::vector<std::string> DosboxArgv(const std::string& line)
-{
-    return {"dosbox", "-userconf", "-noautoexec", "-c", "mount c .", "-c", "c:", "-c", line, "-c", "exit"};
-}
-
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
-                    const FileSystemView& fs, const std::string& execProgram)
+                    const FileSystemView& fs, const std::vector<std::string>& execPlaces)
 {
     if (program.empty() || program == "." || program == ".." ||
         program.find('/') != std::string::npos || program.find('\0') != std::string::npos)
@@ -232,12 +226,12 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     const std::string& head = facts.Head;
     if (head.compare(0, 4, "\x7F" "ELF") == 0 || head.compare(0, 2, "#!") == 0)
         return PlanNative(folder, name, tail, facts);
-    return PlanDos(name, tail, pathEnv, fs, execProgram);
+    return PlanDos(name, tail, pathEnv, fs, execPlaces);
 }
 
 ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
-                    const std::string& execProgram)
+                    const std::vector<std::string>& execPlaces)
 {
-    return PlanChild(folder, program, tail, pathEnv, DiskFileSystem(), execProgram);
+    return PlanChild(folder, program, tail, pathEnv, DiskFileSystem(), execPlaces);
 }

@@ -180,6 +180,12 @@ uint16_t RunGameProcess(const ExecRequest& request)
 
 uint16_t RunGameProcess(const ExecRequest& request, std::string& problem)
 {
+    return RunGameProcess(request, problem, ExecProgramPlaces(OwnExecutable()));
+}
+
+uint16_t RunGameProcess(const ExecRequest& request, std::string& problem,
+                        const std::vector<std::string>& execPlaces)
+{
     // DOS reads the program name up to its terminating zero.
     std::string program = request.Program.c_str();
     const char* pathEnv = std::getenv("PATH");
@@ -196,7 +202,7 @@ uint16_t RunGameProcess(const ExecRequest& request, std::string& problem)
         }
     }
     FileSystemView disk = DiskFileSystem();
-    ChildPlan plan = PlanChild(".", program, request.TailText, path, disk, FindExecProgram(OwnExecutable(), disk));
+    ChildPlan plan = PlanChild(".", program, request.TailText, path, disk, execPlaces);
     if (plan.Kind == ChildKind::Refused) {
         problem = plan.Reason;
         return plan.Error;

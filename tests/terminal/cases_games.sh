@@ -156,8 +156,6 @@ EOF
         "MZ|644|-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER PATH=$WORK/bin:/usr/bin:/bin|DOSBox has no graphical display to show PRINCE.EXE on (none of DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER is set); start kaldro in a graphical session"
         "MZ|644|$shown FAIL_LIKE_DOSBOX=1|DOSBox could not run PRINCE.EXE: Can't init SDL Couldn't open X11 display; its log is $log"
     )
-    # Root reads every file, whatever its mode.
-    [ "$(id -u)" -ne 0 ] && causes+=("MZ|200|$shown|PRINCE.EXE cannot be read; allow it with: chmod +r PRINCE.EXE")
     start_shell
     run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
     local cause head mode settings line
@@ -176,6 +174,28 @@ EOF
             fail "no line below \" Error executing PRINCE.EXE\" says: kaldro: $line"
         [[ $settings == *DISPLAY* && -e $RAN/dosbox ]] && fail "DOSBox was started without a display"
     done
+    # A file that cannot be read is one the launcher's own test cannot open:
+    # the message box says it is not found and nothing runs. Root reads every
+    # file, whatever its mode, so there the game starts.
+    printf 'MZ\n' >"$GAMES/PRINCE.EXE"
+    chmod 200 "$GAMES/PRINCE.EXE"
+    rm -f "$RAN/dosbox"
+    run_in_shell "clear; env $shown \"\$k\"; echo \"EXIT=\$?\""
+    wait_for_main_menu
+    keys Enter
+    if [ "$(id -u)" -ne 0 ]; then
+        wait_for "Не мога да намеря PRINCE.EXE"
+        keys Enter
+        wait_for_main_menu
+        keys Escape
+        wait_for_line '^EXIT=0$'
+        [ ! -e "$RAN/dosbox" ] || fail "a game that cannot be read was started"
+    else
+        wait_for "Специални клавиши"
+        keys x
+        wait_for_line '^EXIT=0$'
+        [ -e "$RAN/dosbox" ] || fail "root's readable game was not started"
+    fi
 }
 
 # --- games that stay, descriptors and the DOSBox log ---------------------------
@@ -242,7 +262,8 @@ case_game_descriptors() {
 
 # What the DOSBox log's name holds already: a link planted to another file,
 # a FIFO, a file of another user's are left as they are (DOSBox's output then
-# goes nowhere); a file of the user's own is started afresh.
+# goes nowhere); a file of the user's own is started afresh. Only root can
+# give a file to another user: without it that one kind is skipped.
 case_dosbox_log_kinds() {
     make_games
     printf 'MZ\x90\x00stand-in DOS program\n' >"$GAMES/PRINCE.EXE"
@@ -250,7 +271,12 @@ case_dosbox_log_kinds() {
     printf '#!/bin/sh\necho dosbox-stand-in-output\n' >"$WORK/bin/dosbox"
     chmod +x "$WORK/bin/dosbox"
     local log=$WORK/state/kaldro/dosbox.log victim=$WORK/victim kind
-    for kind in link fifo foreign own; do
+    local kinds=(link fifo foreign own)
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "skipping the log of another user's: only root can make one here"
+        kinds=(link fifo own)
+    fi
+    for kind in "${kinds[@]}"; do
         new_round
         rm -f "$log"
         echo "precious" >"$victim"

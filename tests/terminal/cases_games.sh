@@ -102,9 +102,9 @@ $expected"
 # GAME.COM from the dos build under the name PRINCE.EXE (a .COM image by an
 # .EXE name): it records the command tail it got, which must be the cheat
 # word byte for byte, with no space in front.
+# The dos build is KALDRO_DOS_BUILD, or the one beside kaldro's build folder.
 case_dosbox_exact_tail() {
-    local build
-    build=$(dirname "$KALDRO_BINARY")/../dos
+    local build=${KALDRO_DOS_BUILD:-$(dirname "$KALDRO_BINARY")/../dos}
     if ! command -v dosbox >/dev/null 2>&1 || [ ! -f "$build/GAME.COM" ] || [ ! -f "$build/KEXEC.COM" ]; then
         if [ -n "${CI:-}" ]; then
             echo "dosbox or the dos build (GAME.COM, KEXEC.COM) is missing, and CI is meant to have them" >&2

@@ -1,6 +1,7 @@
 #include "platform/host/command_line.h"
 
-const char* const KaldroVersion = "1.0";
+// KALDRO_VERSION comes from the build, which reads it from the changelog.
+const char* const KaldroVersion = KALDRO_VERSION;
 
 const char* const UsageText =
     "Usage: kaldro [OPTION]... [GAMES-FOLDER]\n"

@@ -191,64 +191,57 @@ static void Put(std::vector<uint8_t>& cells, int column, int row, const std::str
     }
 }
 
-TEST(CellLookEndRows, FarewellBelowABlankRow)
+// The rows above the cursor as the normal screen gets them after the end:
+// each case a few texts put on a blank screen, the cursor's row, the font,
+// the adapter and the terminal's colours.
+TEST(CellLookEndRows, RowsAboveTheCursorInTheirColours)
 {
-    std::vector<uint8_t> cells = BlankScreen();
-    Put(cells, 3, 2, "Bye", 0x0E);
-    EXPECT_EQ(EndRowsText(cells, 3, false, true, Adapter::Vga, 16), "\n  \x1b[93mBye\x1b[0m\n");
-    EXPECT_EQ(EndRowsText(cells, 3, false, true, Adapter::Vga, 8), "\n  \x1b[1;33mBye\x1b[0m\n");
-    EXPECT_EQ(EndRowsText(cells, 3, false, true, Adapter::Mda, 0), "\n  \x1b[1mBye\x1b[0m\n");
-}
-
-TEST(CellLookEndRows, CursorRowOnlyWhenItHoldsSomething)
-{
-    std::vector<uint8_t> cells = BlankScreen();
-    EXPECT_EQ(EndRowsText(cells, 1, false, true, Adapter::Vga, 16), "");
-    EXPECT_EQ(EndRowsText(cells, 3, false, true, Adapter::Vga, 16), "\n\n");
-    Put(cells, 1, 1, " Error executing DR.EXE", 0x07);
-    EXPECT_EQ(EndRowsText(cells, 1, false, true, Adapter::Vga, 16), " Error executing DR.EXE\x1b[0m\n");
-    EXPECT_EQ(EndRowsText(cells, 2, false, true, Adapter::Vga, 16), " Error executing DR.EXE\x1b[0m\n");
-}
-
-TEST(CellLookEndRows, TrailingBlanksGoUnlessTheyShowABackground)
-{
-    std::vector<uint8_t> cells = BlankScreen();
-    Put(cells, 1, 1, "AB", 0x07);
-    Put(cells, 3, 1, "   ", 0x17);
-    Put(cells, 1, 2, "CD", 0x07);
-    Put(cells, 3, 2, std::string("\0\xFF ", 3), 0x0F);  // blank glyphs, bright, on black
-    Put(cells, 80, 3, "Z", 0x07);
-    EXPECT_EQ(EndRowsText(cells, 4, false, true, Adapter::Vga, 16),
-              "AB\x1b[44m   \x1b[0m\n"
-              "CD\x1b[0m\n" +
-                  std::string(79, ' ') + "Z\x1b[0m\n");
-}
-
-TEST(CellLookEndRows, ColoursChangeWithinARow)
-{
-    std::vector<uint8_t> cells = BlankScreen();
-    Put(cells, 1, 1, "A", 0x0E);
-    Put(cells, 2, 1, "B", 0x0C);
-    Put(cells, 3, 1, "C", 0x07);
-    Put(cells, 4, 1, "D", 0x1F);
-    EXPECT_EQ(EndRowsText(cells, 2, false, true, Adapter::Vga, 16),
-              "\x1b[93mA\x1b[0;91mB\x1b[0mC\x1b[97;44mD\x1b[0m\n");
-}
-
-TEST(CellLookEndRows, GlyphsThroughTheLoadedFont)
-{
-    std::vector<uint8_t> cells = BlankScreen();
-    Put(cells, 1, 1, "\x80\xAE\xC4", 0x07);
-    EXPECT_EQ(EndRowsText(cells, 2, true, true, Adapter::Vga, 16), "Ао─\x1b[0m\n");
-    EXPECT_EQ(EndRowsText(cells, 2, false, true, Adapter::Vga, 16), "Ç«─\x1b[0m\n");
-}
-
-TEST(CellLookEndRows, MonochromeRulesApply)
-{
-    std::vector<uint8_t> cells = BlankScreen();
-    Put(cells, 1, 1, "R", 0x70);
-    Put(cells, 2, 1, "U", 0x01);
-    Put(cells, 3, 1, "H", 0x00);
-    Put(cells, 4, 1, "X", 0x07);
-    EXPECT_EQ(EndRowsText(cells, 2, false, true, Adapter::Mda, 0), "\x1b[7mR\x1b[0;4mU\x1b[0m X\x1b[0m\n");
+    struct Text {
+        int Column, Row;
+        std::string Bytes;
+        uint8_t Attr;
+    };
+    struct Case {
+        const char* What;
+        std::vector<Text> Texts;
+        int CursorRow;
+        bool Mik;
+        Adapter Monitor;
+        int Colours;
+        std::string Expected;
+    } cases[] = {
+        {"farewell below a blank row, 16 colours", {{3, 2, "Bye", 0x0E}}, 3, false, Adapter::Vga, 16,
+         "\n  \x1b[93mBye\x1b[0m\n"},
+        {"farewell, 8 colours: bright as bold", {{3, 2, "Bye", 0x0E}}, 3, false, Adapter::Vga, 8,
+         "\n  \x1b[1;33mBye\x1b[0m\n"},
+        {"farewell, monochrome: intensity as bold", {{3, 2, "Bye", 0x0E}}, 3, false, Adapter::Mda, 0,
+         "\n  \x1b[1mBye\x1b[0m\n"},
+        {"nothing above the cursor's first row", {}, 1, false, Adapter::Vga, 16, ""},
+        {"blank rows above the cursor", {}, 3, false, Adapter::Vga, 16, "\n\n"},
+        {"the cursor's row when it holds something", {{1, 1, " Error executing DR.EXE", 0x07}}, 1, false,
+         Adapter::Vga, 16, " Error executing DR.EXE\x1b[0m\n"},
+        {"the row above the cursor", {{1, 1, " Error executing DR.EXE", 0x07}}, 2, false, Adapter::Vga, 16,
+         " Error executing DR.EXE\x1b[0m\n"},
+        {"trailing blanks go unless they show a background",
+         {{1, 1, "AB", 0x07}, {3, 1, "   ", 0x17}, {1, 2, "CD", 0x07},
+          {3, 2, std::string("\0\xFF ", 3), 0x0F},  // blank glyphs, bright, on black
+          {80, 3, "Z", 0x07}},
+         4, false, Adapter::Vga, 16, "AB\x1b[44m   \x1b[0m\nCD\x1b[0m\n" + std::string(79, ' ') + "Z\x1b[0m\n"},
+        {"colours change within a row", {{1, 1, "A", 0x0E}, {2, 1, "B", 0x0C}, {3, 1, "C", 0x07}, {4, 1, "D", 0x1F}},
+         2, false, Adapter::Vga, 16, "\x1b[93mA\x1b[0;91mB\x1b[0mC\x1b[97;44mD\x1b[0m\n"},
+        {"glyphs through the MIK font", {{1, 1, "\x80\xAE\xC4", 0x07}}, 2, true, Adapter::Vga, 16,
+         "Ао─\x1b[0m\n"},
+        {"glyphs through the built-in font", {{1, 1, "\x80\xAE\xC4", 0x07}}, 2, false, Adapter::Vga, 16,
+         "Ç«─\x1b[0m\n"},
+        {"monochrome: reverse, underline, hidden",
+         {{1, 1, "R", 0x70}, {2, 1, "U", 0x01}, {3, 1, "H", 0x00}, {4, 1, "X", 0x07}}, 2, false, Adapter::Mda, 0,
+         "\x1b[7mR\x1b[0;4mU\x1b[0m X\x1b[0m\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<uint8_t> cells = BlankScreen();
+        for (const Text& t : c.Texts)
+            Put(cells, t.Column, t.Row, t.Bytes, t.Attr);
+        EXPECT_EQ(EndRowsText(cells, c.CursorRow, c.Mik, true, c.Monitor, c.Colours), c.Expected);
+    }
 }

@@ -298,8 +298,9 @@ TEST_F(LauncherFaults, ASoakOfAHundredThousandKeysLeavesNothingBehind)
     EXPECT_EQ(descriptorsAtEnd, descriptorsAt10k);
     long grownKb = residentAtEnd - residentAt10k;
     EXPECT_EQ(mallocAtEnd, mallocAt10k);
-    if (ResidentSizeMeans)
+    if (ResidentSizeMeans) {
         EXPECT_LT(grownKb, 1024) << "resident memory grew by " << grownKb << " KB from key 10,000 to key 100,000";
+    }
     std::printf("soak: %zu keys, the main menu %d times at %d heap bytes; from key 10,000 to the end: "
                 "%d descriptors, %zu allocated bytes both times, %+ld KB resident\n",
                 typed, mainMenus, mainMenuHeap, descriptorsAtEnd, mallocAtEnd, grownKb);

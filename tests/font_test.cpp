@@ -63,8 +63,14 @@ TEST_F(FontTest, RestoreReloadsBlocksZeroAndOne)
     r.BP = table.Ofs;
     Intr(0x10, r);
     pc.Events.clear();
+    pc.Calls.clear();
     RestoreRomFont();
     EXPECT_EQ(FontCalls(), (std::vector<uint32_t>{0x1114, 0x1114}));
+    std::vector<uint8_t> blocks;  // block 0, the one shown, first
+    for (const auto& call : pc.Calls)
+        if (call.Vector == 0x10 && call.In.AH == 0x11)
+            blocks.push_back(call.In.BL);
+    EXPECT_EQ(blocks, (std::vector<uint8_t>{0, 1}));
     EXPECT_EQ(pc.FontBlocks[0], FontContent::Rom);
     EXPECT_EQ(pc.FontBlocks[1], FontContent::Rom);
 }

@@ -500,6 +500,9 @@ TEST_F(LauncherFlows, FontBlinkingAndCursorWhileTheMenusRun)
     EXPECT_EQ(TextIn(screen, 22, 42, 56), "Изход от KALDRO");
 }
 
+// The smallest heap of the DOS program (its arena).
+static const uint16_t DosHeapMinimum = 12816;
+
 // The heap over every flow above, each run on to Quit where it returns to the
 // main menu: its high-water mark, and its level each time the main menu is up.
 TEST_F(LauncherFlows, HeapStaysUnderItsSizeAndIsBackAtEveryMainMenu)
@@ -532,7 +535,9 @@ TEST_F(LauncherFlows, HeapStaysUnderItsSizeAndIsBackAtEveryMainMenu)
                 ++mainMenus;
             }
     }
-    EXPECT_LT(highest, HeapSize);
+    // The host's arena is larger than the DOS program's: every flow must
+    // also fit in the smallest heap KALDRO.COM is built with.
+    EXPECT_LE(highest, DosHeapMinimum);
     std::printf("Heap high-water mark over %zu flows: %u of %u bytes; the main menu opened %d times "
                 "at %u bytes in use\n", flows.size(), highest, HeapSize, mainMenus, Moments[0].Heap);
     RecordProperty("HeapHighWater", highest);

@@ -87,7 +87,10 @@ TEST_F(LauncherPins, StartUpSendsTheFastestTypematicRateAndLoadsTheFontBeforeDra
 }
 
 // The three probes with the registers each service reads; a VGA answers the
-// first, an EGA only the third.
+// first, an EGA only the third. Each time the adapter is looked at, the probes
+// go in this order and stop at the first answer (how often it is looked at is
+// free: what the user sees of the answer, the colours and the font, is pinned
+// by the flows).
 TEST_F(LauncherPins, AdapterProbesAskWithTheirRegisters)
 {
     struct Probe {
@@ -102,13 +105,12 @@ TEST_F(LauncherPins, AdapterProbesAskWithTheirRegisters)
         for (const auto& call : pc.Calls)
             if (call.Vector == 0x10 && (call.In.AX == 0x1C00 || call.In.AH == 0x12))
                 asked.push_back(Probe{call.In.AX, call.In.BX, call.In.CX});
-        // Asked three times: by the video start-up, by the choice of colours
-        // and by the font load, which takes an EGA's 14-line form.
         size_t count = adapter == Adapter::Vga ? 1 : 3;
-        std::vector<Probe> expected;
-        for (int round = 0; round < 3; ++round)
-            expected.insert(expected.end(), all, all + count);
-        EXPECT_EQ(asked, expected);
+        ASSERT_FALSE(asked.empty());
+        ASSERT_EQ(asked.size() % count, 0u);
+        for (size_t at = 0; at < asked.size(); at += count)
+            EXPECT_EQ(std::vector<Probe>(asked.begin() + at, asked.begin() + at + count),
+                      std::vector<Probe>(all, all + count)) << "round from probe " << at;
     }
 }
 
@@ -149,8 +151,9 @@ TEST_F(LauncherPins, OnACgaEveryVideoAccessWaitsForTheRetrace)
         }
         ASSERT_GT(accesses, 1000);
         EXPECT_EQ(waited, adapter == Adapter::Cga ? accesses - 1 : 0);
-        if (adapter != Adapter::Cga)
+        if (adapter != Adapter::Cga) {
             EXPECT_EQ(statusReads, 0);
+        }
     }
 }
 

@@ -151,12 +151,50 @@ TEST_F(VideoTest, CursorKindsOnColourAndMonochrome)
     }
 }
 
+// AX = 1003h with BL 1 blinks and BL 0 shows bright backgrounds; any other
+// argument asks for bright backgrounds.
 TEST_F(VideoTest, SetBlinkingOnlyOneMeansBlink)
 {
     Start();
     for (uint8_t on : {0, 1, 2}) {
+        pc.Calls.clear();
         SetBlinking(on);
         EXPECT_EQ(pc.Blinking, on == 1) << int(on);
+        ASSERT_EQ(pc.Calls.size(), 1u);
+        EXPECT_EQ(pc.Calls[0].In.AX, 0x1003);
+        EXPECT_EQ(pc.Calls[0].In.BL, on == 1 ? 1 : 0) << int(on);
+    }
+}
+
+// A retrace already under way when the wait starts may end before the access:
+// the wait lets it go by and takes the next one. A vertical retrace is long
+// enough for the access whenever it is found.
+TEST_F(VideoTest, TheRetraceWaitLetsOneUnderWayGoBy)
+{
+    UseAdapter(Adapter::Cga);
+    Start();
+    struct Case {
+        const char* What;
+        uint32_t StatusReads;           // where the emulated beam is: 4 reads a line, the 4th in retrace
+        std::vector<uint8_t> Statuses;  // what the wait reads before the access
+    } cases[] = {
+        {"in a horizontal retrace", 3, {0x01, 0x00, 0x00, 0x00, 0x01}},
+        {"on a line", 4, {0x00, 0x00, 0x00, 0x01}},
+        {"in the vertical retrace", 200 * 4, {0x09}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        pc.StatusReads = c.StatusReads;
+        pc.Events.clear();
+        WriteAt(1, 1, 0x07, "a"_mik);
+        std::vector<uint8_t> statuses;
+        for (const PcEvent& e : pc.Events) {
+            if (e.Kind == EventKind::VideoWrite)
+                break;
+            if (e.Kind == EventKind::PortIn && e.Address == 0x3DA)
+                statuses.push_back(static_cast<uint8_t>(e.Value));
+        }
+        EXPECT_EQ(statuses, c.Statuses);
     }
 }
 

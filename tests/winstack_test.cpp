@@ -27,6 +27,15 @@ protected:
     }
 };
 
+// Until the launcher chooses its colours, a shadow is dark grey on black.
+TEST_F(WindowsTest, ShadowsStartDarkGreyOnBlack)
+{
+    EXPECT_EQ(ShadowAttr, 0x08);
+    OpenWindow(16, 8, 50, 11, 15, 9, true, 12, ""_mik);
+    EXPECT_EQ(pc.AttrAt(14, 9), 0x08);
+    EXPECT_EQ(pc.AttrAt(30, 20), 0x08);
+}
+
 TEST_F(WindowsTest, ShadowedDialog)
 {
     ShadowAttr = 0x88;

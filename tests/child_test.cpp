@@ -490,7 +490,7 @@ TEST_F(ChildRun, RefusedAndFailedStartsGiveDosErrors)
 
 TEST(ChildDemo, StandInsStartDirectlyAndDownRiderHasOnlyItsCom)
 {
-    fs::path demo = fs::path(__FILE__).parent_path().parent_path() / "demo";
+    fs::path demo = fs::path(KALDRO_SOURCE_DIR) / "demo";
     for (const char* game : {"PRINCE.EXE", "WC.EXE", "SO.EXE", "WC2.EXE", "KEEN4.EXE", "KEEN5.EXE", "KEEN6.EXE",
                              "WOLF6E.EXE", "WOLF.EXE", "DOOM.EXE", "DOOM2.EXE"}) {
         SCOPED_TRACE(game);

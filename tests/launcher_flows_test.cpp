@@ -450,7 +450,7 @@ TEST_F(LauncherFlows, ColourSchemesFollowTheAdapter)
             EXPECT_EQ(AttrIn(dialog, 14, 12), c.Shadow);
         else
             EXPECT_EQ(AttrIn(dialog, 14, 12), AttrIn(ScreenBefore, 14, 12));
-        EXPECT_EQ(WindowShadows, c.Shadow != 0);
+        EXPECT_EQ(Scheme.WindowShadows, c.Shadow != 0);
     }
 }
 

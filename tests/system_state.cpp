@@ -25,8 +25,7 @@ void ResetSystemState()
     KeyFilter = nullptr;
     ClickEnabled = false;
     LevelText = {};
-    WindowShadows = false;
-    WindowBack = ButtonAttr = ButtonSelAttr = ButtonShadowAttr = 0;
+    Scheme = ColourScheme{};
     MainMenu = nullptr;
     LastChoice = 0;
 }

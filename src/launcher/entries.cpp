@@ -4,6 +4,7 @@
 #include "keyboard/keyboard.h"
 #include "launcher/games.h"
 #include "launcher/launcher.h"
+#include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/video.h"
 #include "winstack/winstack.h"
@@ -20,7 +21,8 @@ static TButtonMenu* BuildSubmenu(const Submenu& s)
 // closes again; `choice` becomes the button chosen. False after Esc or Quit.
 static bool ChooseFrom(const Submenu& s, TButtonMenu* menu, uint8_t& choice)
 {
-    OpenWindow(s.Column, s.Row, s.Width, s.Height, 15, WindowBack, WindowShadows, 12, s.Title);
+    OpenWindow(s.Column, s.Row, s.RightMinusLeft, s.BottomMinusTop, 15, Scheme.WindowBack, Scheme.WindowShadows,
+               DoubleFrame, s.Title);
     RunMenu(choice, menu);
     CloseWindow();
     choice = menu->Selected;
@@ -48,12 +50,12 @@ void PrinceEntry()
     };
     if (!GameFileExists("PRINCE.EXE"_mik))
         return;
-    OpenWindow(20, 6, 43, 13, 15, WindowBack, WindowShadows, 9, " PRINCE OF PERSIA "_mik);
-    ConsoleAttr = MakeAttr(14, WindowBack);
+    OpenWindow(20, 6, 43, 13, 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame, " PRINCE OF PERSIA "_mik);
+    ConsoleAttr = MakeAttr(14, Scheme.WindowBack);
     ConsoleWrite("\r\n            Специални клавиши\r\n"_mik);
     ConsoleNewLine();
     for (const auto& line : Keys)
-        WriteTwoColour(line[0], MakeAttr(14, WindowBack), line[1], MakeAttr(15, WindowBack));
+        WriteTwoColour(line[0], MakeAttr(14, Scheme.WindowBack), line[1], MakeAttr(15, Scheme.WindowBack));
     WaitAnyKey();
     CloseWindow();
     RunGame("PRINCE.EXE"_mik, "ZULBRAN"_mik);
@@ -144,6 +146,7 @@ void SpearEntry()
     PlayAtLevel(Spear);
 }
 
+// Dawn Rider, whose main-menu button reads "Down Rider".
 void DawnRiderEntry()
 {
     PlayAtLevel(DawnRider);
@@ -151,8 +154,8 @@ void DawnRiderEntry()
 
 void DoomScreenshotNote()
 {
-    OpenWindow(12, 10, 58, 5, 15, WindowBack, WindowShadows, 9, " DOOM "_mik);
-    ConsoleAttr = MakeAttr(14, WindowBack);
+    OpenWindow(12, 10, 58, 5, 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame, " DOOM "_mik);
+    ConsoleAttr = MakeAttr(14, Scheme.WindowBack);
     ConsoleNewLine();
     ConsoleWrite("     Когато играта започне по всяко време може да"_mik);
     ConsoleNewLine();

@@ -8,7 +8,7 @@ const Game Games[] = {
     {"     Commander Keen 4-6     "_mik, "Зарежда ниво по избор"_mik, KeenEntry},
     {"       Wolfenstein 3D       "_mik, "Зарежда ниво по избор"_mik, WolfensteinEntry},
     {"      Spear Of Destiny      "_mik, "Зарежда ниво по избор"_mik, SpearEntry},
-    {"         Down Rider         "_mik, "Зарежда ниво по избор"_mik, DawnRiderEntry},
+    {"         Down Rider         "_mik, "Зарежда ниво по избор"_mik, DawnRiderEntry},  // Dawn Rider
     {"          Doom 1-2          "_mik, "Зарежда ниво по избор"_mik, DoomEntry},
 };
 const uint8_t GameCount = sizeof Games / sizeof Games[0];

@@ -29,7 +29,7 @@ struct GameChoice {
 // A submenu: its window, its buttons in order, the last of them Quit.
 struct Submenu {
     int16_t Capacity;     // the button menu's starting capacity
-    uint8_t Column, Row, Width, Height;  // OpenWindow's: frame corner, right - left, bottom - top
+    uint8_t Column, Row, RightMinusLeft, BottomMinusTop;  // OpenWindow's window
     TextRef Title;
     uint8_t ButtonColumn;
     uint8_t Count;

@@ -8,11 +8,15 @@
 #include "system/text.h"
 
 // The colour scheme, chosen once at start-up by the display adapter.
-extern bool WindowShadows;       // dialogs, messages and submenus cast shadows
-extern uint8_t WindowBack;       // background colour of the launcher's windows
-extern uint8_t ButtonAttr;       // a button
-extern uint8_t ButtonSelAttr;    // the current button
-extern uint8_t ButtonShadowAttr; // a button's shadow: black on the window background
+struct ColourScheme {
+    bool WindowShadows;        // dialogs, messages and submenus cast shadows
+    uint8_t WindowBack;        // background colour of the launcher's windows
+    uint8_t ButtonAttr;        // a button
+    uint8_t ButtonSelAttr;     // the current button
+    uint8_t ButtonShadowAttr;  // a button's shadow: black on the window background
+    uint8_t ShadowAttr;        // the window stack's shadows
+};
+extern ColourScheme Scheme;
 
 // A button in the colour scheme without a hint: the submenus' and the level dialog's.
 TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row);
@@ -33,12 +37,14 @@ void BuildMainMenu();
 // cursor and blinking back: the screen as the launcher found it.
 void GiveScreenBack();
 
-// Running a game.
+// Running a game. A missing executable is told in a white-on-red message box.
+constexpr uint8_t MessageAttr = 0x4F;
 bool GameFileExists(TextRef name);
 [[noreturn]] void RunGame(TextRef program, TextRef commandTail);
 
-// The message box: `text` in a window until OK or Esc.
-void InfoBox(TextRef text, uint8_t colour);
+// The message box: `text` in a window until OK or Esc; `attr` is the whole
+// attribute of the window (frame, fill and text).
+void InfoBox(TextRef text, uint8_t attr);
 
 // The level number dialog.
 extern TextBuf<3> LevelText;  // the digits typed so far (two at most) and one trailing space

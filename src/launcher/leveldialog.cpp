@@ -48,7 +48,7 @@ bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title)
     TButtonMenu* levelDialogMenu = NewButtonMenu(2, 1);
     InsertButton(levelDialogMenu, NewSchemeButton("    OK    "_mik, 10, 9));
     InsertButton(levelDialogMenu, NewSchemeButton("   Отказ   "_mik, 30, 9));
-    OpenWindow(16, 8, 50, 11, 15, WindowBack, WindowShadows, 12, title);
+    OpenWindow(16, 8, 50, 11, 15, Scheme.WindowBack, Scheme.WindowShadows, DoubleFrame, title);
     --ConsoleAttr;
     ConsoleNewLine();
     ConsoleNewLine();

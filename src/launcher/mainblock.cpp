@@ -11,32 +11,22 @@
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 
-bool WindowShadows;
-uint8_t WindowBack;
-uint8_t ButtonAttr;
-uint8_t ButtonSelAttr;
-uint8_t ButtonShadowAttr;
+ColourScheme Scheme;
 TButtonMenu* MainMenu;
 uint16_t LastChoice;
 
-// EGA and VGA show bright backgrounds and shadows; the plain scheme suits a
-// CGA's or a monochrome adapter's blinking bit 7.
+// EGA and VGA show bright backgrounds and shadows: light blue windows, grey
+// buttons, dark grey shadows. The plain scheme suits a CGA's or a monochrome
+// adapter's blinking bit 7: light grey windows, green buttons, no shadows
+// (the window stack's shadow colour stays its own, as none is drawn).
+static const ColourScheme BrightScheme = {true, 9, 0x70, 0xF1, 0x90, 0x88};
+static const ColourScheme PlainScheme = {false, 7, 0x20, 0x2F, 0x70, 0};
+
 static void ChooseColourScheme()
 {
-    if (IsEgaOrVga()) {
-        WindowShadows = true;
-        WindowBack = 9;
-        ButtonAttr = 0x70;
-        ButtonSelAttr = 0xF1;
-        ButtonShadowAttr = 0x90;
-        ShadowAttr = 0x88;
-    } else {
-        WindowShadows = false;
-        WindowBack = 7;
-        ButtonAttr = 0x20;
-        ButtonSelAttr = 0x2F;
-        ButtonShadowAttr = 0x70;
-    }
+    Scheme = IsEgaOrVga() ? BrightScheme : PlainScheme;
+    if (Scheme.WindowShadows)
+        ShadowAttr = Scheme.ShadowAttr;
 }
 
 // What the launcher's user interface needs until GiveScreenBack: its font,
@@ -47,21 +37,21 @@ void SetUpScreenAndKeyboard()
     LoadScreenFont(ScreenFont);
     CtrlBreakExit = false;
     SetTypematic(0);  // fastest repeat, shortest delay; a refusal changes nothing
-    SetCursorKind(1);
-    SetBlinking(0);
+    SetCursorKind(HiddenCursor);
+    SetBlinking(0);  // bright backgrounds
 }
 
 void ShowTitle()
 {
     SetUpScreenAndKeyboard();
-    OpenWindow(11, 1, 60, 2, 15, 1, false, 9, ""_mik);
+    OpenWindow(11, 1, 60, 2, 15, 1, false, SingleFrame, ""_mik);
     --ConsoleAttr;  // white on blue becomes yellow on blue
     WriteCentered(60, false, "KALDRO by The Zorvathel"_mik);
 }
 
 TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
 {
-    return NewButton(caption, " "_mik, column, row, ButtonAttr, ButtonShadowAttr, 0, ButtonSelAttr);
+    return NewButton(caption, " "_mik, column, row, Scheme.ButtonAttr, Scheme.ButtonShadowAttr, 0, Scheme.ButtonSelAttr);
 }
 
 // The main menu follows the games table: game i on row 2 + 2i of the window's
@@ -80,12 +70,12 @@ static uint8_t QuitRow()
 void BuildMainMenu()
 {
     MainMenu = NewButtonMenu(GameCount + 1, 1);
-    uint8_t hintAttr = MakeAttr(14, WindowBack);
+    uint8_t hintAttr = MakeAttr(14, Scheme.WindowBack);
     for (uint8_t i = 0; i < GameCount; ++i)
-        InsertButton(MainMenu, NewButton(Games[i].Caption, Games[i].Hint, 4, GameRow(i), ButtonAttr,
-                                         ButtonShadowAttr, hintAttr, ButtonSelAttr));
-    InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, 4, QuitRow(), ButtonAttr, ButtonShadowAttr, hintAttr,
-                                     ButtonSelAttr));
+        InsertButton(MainMenu, NewButton(Games[i].Caption, Games[i].Hint, 4, GameRow(i), Scheme.ButtonAttr,
+                                         Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
+    InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, 4, QuitRow(), Scheme.ButtonAttr, Scheme.ButtonShadowAttr,
+                                     hintAttr, Scheme.ButtonSelAttr));
 }
 
 void GiveScreenBack()
@@ -93,7 +83,7 @@ void GiveScreenBack()
     CloseWindow();
     DisposeButtonMenu(MainMenu);
     RestoreRomFont();
-    SetCursorKind(0);
+    SetCursorKind(UnderlineCursor);
     SetBlinking(1);
 }
 
@@ -123,7 +113,8 @@ void LauncherMain()
     for (;;) {
         // The frame's bottom - top: Quit's row, its shadow's and the border below.
         uint8_t height = static_cast<uint8_t>(QuitRow() + 2);
-        OpenWindow(6, static_cast<uint8_t>(24 - height), 70, height, 15, WindowBack, false, 12, " Главно меню "_mik);
+        OpenWindow(6, static_cast<uint8_t>(24 - height), 70, height, 15, Scheme.WindowBack, false, DoubleFrame,
+                   " Главно меню "_mik);
         RunMenu(static_cast<uint8_t>(LastChoice), MainMenu);
         CloseWindow();
         // RunMenu leaves Selected on a button: a game's, or Quit after them.

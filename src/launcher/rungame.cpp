@@ -9,7 +9,9 @@
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 
-static const uint8_t ReadOnly = 0;  // DOS access mode: games on CDs and write-protected disks open too
+// DOS access mode, deliberately read-only: the test only opens the file, and
+// games on CDs and write-protected disks open too.
+static const uint8_t ReadOnly = 0;
 
 // The message being put together: what is missing, or what could not run.
 static Text Message;
@@ -27,7 +29,7 @@ bool GameFileExists(TextRef name)
 {
     uint16_t handle;
     if (!OpenFile(name, ReadOnly, handle)) {
-        InfoBox(MessageWith("Не мога да намеря "_mik, name), 79);
+        InfoBox(MessageWith("Не мога да намеря "_mik, name), MessageAttr);
         return false;
     }
     CloseFile(handle);

@@ -9,6 +9,9 @@
 // bottom line, sides. 0-2 blank, ASCII and solid; 3-8 in code page 437
 // positions; 9-14 the same frames at their MIK positions.
 extern const uint8_t BorderStyles[15][7];
+// The launcher's two frames, at their MIK positions.
+constexpr uint8_t SingleFrame = 9;
+constexpr uint8_t DoubleFrame = 12;
 
 // `count` copies of ch from (column, row) on, straight into video memory; a
 // count of 81 to 255 gives one single ch (a width that went below zero).

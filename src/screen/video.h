@@ -17,6 +17,8 @@ uint8_t GetVideoMode();
 uint8_t MakeAttr(uint8_t fg, uint8_t bg);
 void SetBlinking(uint8_t on);
 void SetCursorShape(uint8_t startLine, uint8_t endLine);
+// The cursor kinds SetCursorKind shows; any other kind changes nothing.
+enum : uint8_t { UnderlineCursor = 0, HiddenCursor = 1, HalfCursor = 2, BlockCursor = 3 };
 void SetCursorKind(uint8_t kind);
 
 void WriteAt(uint8_t column, uint8_t row, uint8_t attr, TextRef text);

@@ -10,7 +10,8 @@
 
 // Writes "Runtime error NNN at SSSS:OOOO." and a line end to ErrorOutput
 // and ends the program with the error number as exit code. Used for 203 (heap
-// overflow), 213 (list index out of range) and 214 (list overflow).
+// overflow), 213 (list index out of range), 214 (list overflow) and the DOS
+// error code of a handle that does not close (CloseFile, dos_services.cpp).
 [[noreturn]] void RunError(uint8_t code);
 // The same for an error at a code address the caller knows, such as the
 // instruction that raised a divide error (SSSS:OOOO as the line shows it).

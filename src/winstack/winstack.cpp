@@ -61,14 +61,14 @@ static void PaintShadow(const TWindowRec* w)
               static_cast<uint16_t>(w->SaveRight - w->SaveLeft - 3));
 }
 
-void OpenWindow(uint8_t column, uint8_t row, uint8_t width, uint8_t height, uint8_t fg, uint8_t bg,
+void OpenWindow(uint8_t column, uint8_t row, uint8_t rightMinusLeft, uint8_t bottomMinusTop, uint8_t fg, uint8_t bg,
                 bool shadow, uint8_t style, TextRef title)
 {
     TextRef shown = title;  // at most the first 60 characters show
     if (shown.Len > TitleMax)
         shown.Len = TitleMax;
-    uint8_t right = static_cast<uint8_t>(column + width);
-    uint8_t bottom = static_cast<uint8_t>(row + height);
+    uint8_t right = static_cast<uint8_t>(column + rightMinusLeft);
+    uint8_t bottom = static_cast<uint8_t>(row + bottomMinusTop);
     // The shadow lies two columns left of the frame and one row below it, so
     // it is drawn only where both fit on the screen.
     bool hasShadow = shadow && column >= 3 && bottom <= 24;

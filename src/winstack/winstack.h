@@ -25,6 +25,10 @@ extern uint16_t WindowCount;   // number of open windows
 extern uint8_t ShadowAttr;     // attribute painted into shadow cells
 
 void WindowsInit();
-void OpenWindow(uint8_t column, uint8_t row, uint8_t width, uint8_t height, uint8_t fg, uint8_t bg,
+// The frame's top-left corner is (column, row), its bottom-right corner
+// (column + rightMinusLeft, row + bottomMinusTop): the frame is one cell wider
+// and taller than those two. fg and bg make the attribute of frame, fill,
+// title and text (MakeAttr), so a whole attribute may come as fg with bg 0.
+void OpenWindow(uint8_t column, uint8_t row, uint8_t rightMinusLeft, uint8_t bottomMinusTop, uint8_t fg, uint8_t bg,
                 bool shadow, uint8_t style, TextRef title);
 void CloseWindow();

@@ -1,6 +1,7 @@
-// The memory functions that the compiler calls for block copies and clears.
-// Written with string instructions: a plain loop could itself be turned into
-// a call of the function it implements.
+// The memory functions that the compiler calls for block copies, clears and
+// comparisons. The copies and the clear are string instructions: a plain loop
+// could itself be turned into a call of the function it implements. The
+// comparison is a plain loop, as the compiler makes no call of one.
 #include <stddef.h>
 
 extern "C" {

@@ -28,7 +28,7 @@ static uint16_t NearOffset(const void* object)
 
 // Opens, reads or writes, closes: DOS's handle calls. The count moved, or -1
 // with DOS's error code in `error` when the file does not open.
-static int MoveFile(const char* name, bool write, void* buffer, uint16_t bytes, uint16_t& error)
+static int ReadOrWriteFile(const char* name, bool write, void* buffer, uint16_t bytes, uint16_t& error)
 {
     Registers r{};
     r.AX = write ? 0x3C00 : 0x3D00;  // create with normal attributes, or open for reading
@@ -64,7 +64,7 @@ static void PutHex(char* at, uint16_t value)
 void ProgramMain()
 {
     uint16_t error = 0, ending = 0;
-    int got = MoveFile(RequestName, false, Request, sizeof Request, error);
+    int got = ReadOrWriteFile(RequestName, false, Request, sizeof Request, error);
     if (got >= 0) {
         uint8_t nameLen = 0;
         while (nameLen < got && Request[nameLen] != 0)
@@ -82,7 +82,7 @@ void ProgramMain()
     PutHex(Result + 5, error);
     PutHex(Result + 18, ending);
     uint16_t ignored;
-    MoveFile(ResultName, true, Result, sizeof Result - 1, ignored);
+    ReadOrWriteFile(ResultName, true, Result, sizeof Result - 1, ignored);
     Registers r{};
     r.AH = 0x4C;
     r.AL = static_cast<uint8_t>(ending);

@@ -1,7 +1,9 @@
-// Terminal set-up: the one place that reads the environment (TERM, NO_COLOR,
+// Terminal set-up: what the environment says of the terminal (TERM, NO_COLOR,
 // COLORTERM, the locale and the terminfo entry), and the decision made from
 // those plain values: whether the terminal can be used, which display adapter
-// the emulated PC has and how many colours the terminal is drawn with.
+// the emulated PC has and how many colours the terminal is drawn with. (The
+// session reads ESCDELAY itself, terminal.cpp; running games reads PATH, the
+// XDG and display variables, games/.)
 #pragma once
 #include <string>
 #include "platform/host/emulated/emulated_pc.h"

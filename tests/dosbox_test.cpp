@@ -10,14 +10,11 @@
 #include <optional>
 #include <sstream>
 #include <unistd.h>
+#include "dosbox_run_fixture.h"
 #include "platform/host/games/dosbox.h"
 #include "test_env.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-const std::string Mz = std::string("MZ\x90\x00", 4);
 
 FileSystemView Disk(const std::map<std::string, FileFacts>& files)
 {
@@ -102,55 +99,6 @@ TEST(DosboxPlan, TheExecProgramIsInstalledBesideKaldroOrInTheDosBuild)
         EXPECT_EQ(ExecProgramPlaces(c.Executable), c.Places) << c.Executable;
 }
 
-void Write(const fs::path& path, const std::string& content, fs::perms mode)
-{
-    std::ofstream(path, std::ios::binary) << content;
-    fs::permissions(path, mode);
-}
-
-// A temporary games folder as the current directory, a bin folder for a
-// stand-in dosbox, the state home for its log and TMPDIR for hand-overs.
-class DosboxRun : public ::testing::Test {
-protected:
-    fs::path Root, Games, OldCwd;
-    std::vector<std::unique_ptr<ScopedEnv>> Env;
-
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "kaldro-dosbox-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        Root = pattern;
-        Games = Root / "games";
-        for (const char* folder : {"games", "bin", "state", "tmp"})
-            fs::create_directory(Root / folder);
-        OldCwd = fs::current_path();
-        fs::current_path(Games);
-        SetEnv("PATH", (Root / "bin").string() + ":/usr/bin:/bin");
-        SetEnv("XDG_STATE_HOME", (Root / "state").string());
-        SetEnv("TMPDIR", (Root / "tmp").string());
-        SetEnv("SDL_VIDEODRIVER", "dummy");
-    }
-    void TearDown() override
-    {
-        fs::current_path(OldCwd);
-        Env.clear();
-        fs::remove_all(Root);
-    }
-    void SetEnv(const char* name, const std::optional<std::string>& value)
-    {
-        Env.push_back(std::make_unique<ScopedEnv>(name, value));
-    }
-    // A stand-in dosbox running `body` after recording its arguments, one a line.
-    void MakeDosbox(const std::string& body)
-    {
-        Write(Root / "bin" / "dosbox",
-              "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (Root / "args").string() + "'\n" +
-                  body,
-              fs::perms(0755));
-    }
-    std::string Log() { return ReadAll(Root / "state" / "kaldro" / "dosbox.log"); }
-};
-
 // The stand-in plays KEXEC.COM: from the folder mounted as Y: it keeps the
 // request and the program's bytes, and writes the result given.
 TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
@@ -161,7 +109,8 @@ TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
     MakeDosbox("y=$(echo \"$6\" | sed 's/^mount y \"\\(.*\\)\"$/\\1/')\n"
                "echo \"$y\" > '" + (Root / "mounted").string() + "'\n"
                "cp \"$y/KEXEC.REQ\" \"$y/KEXEC.COM\" '" + (Root / "seen").string() + "/'\n"
-               "cat '" + (Root / "result").string() + "' > \"$y/KEXEC.RES\"\n");
+               "[ ! -e '" + (Root / "result").string() + "' ] || cat '" + (Root / "result").string() +
+               "' > \"$y/KEXEC.RES\"\n");
     struct Case {
         std::string Tail, Result;
         uint16_t Error;
@@ -171,17 +120,23 @@ TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
         {"ZULBRAN", "exec=0000\r\nreturn=0007\r\n", 0, 7, ""},
         {" %1 \"a\" >b", "exec=0000\r\nreturn=0100\r\n", 0, 0, ""},
         {" /TEDLEVEL 7", "exec=0008\r\nreturn=0000\r\n", 8, -1, "DOS could not load KEEN5.EXE (error 8, not enough memory)"},
-        {"", "", 0, -1, ""},  // no result: the window was closed while the game ran
+        {"", "none", 0, -1, ""},  // no result: the window was closed while the game ran
+        // The result could not be written whole (a full file system).
+        {" 1", "", 0, -1, "what came of starting KEEN5.EXE is not known: KEXEC.COM could not write it into "},
+        {" 2", "exec=0008\r\n", 0, -1, "what came of starting KEEN5.EXE is not known: KEXEC.COM could not write it into "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("tail '" + c.Tail + "'");
-        Write(Root / "result", c.Result, fs::perms(0644));
+        fs::remove(Root / "result");
+        if (c.Result != "none")
+            Write(Root / "result", c.Result, fs::perms(0644));
         ChildPlan plan = PlanChild(".", "KEEN5.EXE", c.Tail, (Root / "bin").string(), {(Root / "KEXEC.COM").string()});
         std::string problem;
         int exitCode = 99;
         EXPECT_EQ(RunDosGame(plan, problem, &exitCode), c.Error);
         EXPECT_EQ(exitCode, c.ExitCode);
-        EXPECT_EQ(problem, c.Problem);
+        EXPECT_EQ(problem.substr(0, c.Problem.size()), c.Problem);
+        EXPECT_EQ(problem.empty(), c.Problem.empty()) << problem;
 
         std::string mounted = ReadAll(Root / "mounted");
         ASSERT_FALSE(mounted.empty());

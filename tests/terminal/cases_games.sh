@@ -232,6 +232,40 @@ new_round() {
     rm -f "$EXIT_FILE" "$WORK/game.pid"
 }
 
+# However kaldro ends while a DOS game runs (an ending signal passed on to
+# DOSBox, or the terminal closed), the folder it made for DOSBox in TMPDIR
+# is gone.
+case_dos_game_ended() {
+    make_games
+    local kexec
+    kexec=$(dirname "$KALDRO_BINARY")/../dos/KEXEC.COM
+    if [ ! -f "$kexec" ]; then
+        [ -z "${CI:-}" ] || fail "no KEXEC.COM beside kaldro's build, and CI is meant to build it"
+        echo "no KEXEC.COM beside kaldro's build (the dos build); skipping"
+        exit 77
+    fi
+    printf 'MZ\x90\x00stand-in DOS program\n' >"$GAMES/PRINCE.EXE"
+    mkdir -p "$WORK/bin" "$WORK/tmp"
+    sleeping_stand_in "$WORK/bin/dosbox"
+    local how game kaldro left
+    for how in TERM HUP USR1 ALRM PIPE RTMIN hang-up; do
+        new_round
+        start_kaldro 80 25 PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state" SDL_VIDEODRIVER=dummy TMPDIR="$WORK/tmp"
+        start_prince
+        game=$(game_pid)
+        kaldro=$(awk '/^PPid:/ {print $2}' "/proc/$game/status")
+        [ -n "$(ls "$WORK/tmp")" ] || fail "$how: no folder for DOSBox in TMPDIR while the game runs"
+        if [ "$how" = hang-up ]; then
+            t kill-pane -t "$PANE"
+        else
+            kill -s "$how" "$kaldro" || fail "could not send SIG$how"
+        fi
+        poll eval '! kill -0 "$kaldro" 2>/dev/null' || fail "$how: kaldro did not end"
+        left=$(ls "$WORK/tmp")
+        [ -z "$left" ] || fail "$how: left behind in TMPDIR: $left"
+    done
+}
+
 # A game, native or under DOSBox, gets the standard three descriptors and
 # nothing else: neither the launcher's own terminal descriptors nor one that
 # the launcher's parent left open (7 here).

@@ -96,9 +96,10 @@ struct ChildEnd {
 // `end`, when given, gets how it ended.
 // While the child runs, SIGINT and SIGQUIT are ignored by the launcher; the
 // child starts with their default actions, the launcher's environment and its
-// terminal, except that a DOS program's DOSBox writes its output to the log;
-// it gets no open file but the standard three.
-uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end = nullptr);
+// terminal, except that a DOS program's DOSBox writes its output to `output`
+// (the log, a descriptor the caller keeps), or without one to nothing; it
+// gets no open file but the standard three.
+uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end = nullptr, int output = -1);
 
 // The host's load-and-execute: plans the request against the current
 // directory, the real PATH and the exec program at `execPlaces` (by default

@@ -1,12 +1,11 @@
 // DOS games in DOSBox: the exec program's hand-over and what came of a run.
 #include "platform/host/games/dosbox.h"
+#include "platform/host/games/hand_over.h"
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,44 +15,75 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// KEXEC.COM reads the request from, and writes its result to, drive Y:.
 const char ExecName[] = "KEXEC.COM";
-const char RequestName[] = "KEXEC.REQ";
-const char ResultName[] = "KEXEC.RES";
 
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+// How much of each end of DOSBox's log is searched for its failure: the line
+// comes as DOSBox gives up, at the start or at the end of its output, and a
+// game's text through SDL's text driver can make the log grow without bound.
+constexpr size_t LogEndBytes = 64 * 1024;
 
-// The log as DOSBox left it: only a regular file of the user's own, not
-// followed through a link, as the log was opened for DOSBox.
-std::string ReadLog(const std::string& path)
+// Creates every missing folder of an absolute path, as XDG asks: mode 0700.
+bool MakeFolders(const std::string& path)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return "";
-    std::string bytes;
-    struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid()) {
-        char chunk[4096];
-        ssize_t got;
-        while ((got = read(fd, chunk, sizeof chunk)) > 0 || (got < 0 && errno == EINTR))
-            if (got > 0)
-                bytes.append(chunk, static_cast<size_t>(got));
+    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
     }
-    close(fd);
-    return bytes;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteWhole(const std::string& path, const std::string& bytes)
+// The log for DOSBox's output, started afresh for each game and kept open
+// to be read back; -1 when it cannot be made or written (the output then
+// goes nowhere, and no log is read). The name is opened without following a
+// symbolic link and without truncating, and only a regular file of the
+// user's own is then emptied and used: anything else found under that name
+// (a link planted to another file, a FIFO, a device, someone else's file)
+// is left as it is.
+int OpenDosboxLog(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    return static_cast<bool>(out.flush());
+    if (path.empty() || !MakeFolders(path.substr(0, path.rfind('/'))))
+        return -1;
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+std::string ReadAt(int fd, off_t at, size_t bytes)
+{
+    std::string text(bytes, '\0');
+    size_t got = 0;
+    while (got < bytes) {
+        ssize_t n = pread(fd, text.data() + got, bytes - got, at + static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    text.resize(got);
+    return text;
+}
+
+// What this run's DOSBox wrote to the log: its first and its last
+// LogEndBytes, or all of it when it is not longer than both.
+std::string ReadLogEnds(int fd)
+{
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        return "";
+    size_t size = static_cast<size_t>(st.st_size);
+    if (size <= 2 * LogEndBytes)
+        return ReadAt(fd, 0, size);
+    return ReadAt(fd, 0, LogEndBytes) + "\n" + ReadAt(fd, static_cast<off_t>(size - LogEndBytes), LogEndBytes);
 }
 
 // A hexadecimal "name=value" of KEXEC.RES, or -1 when it is not there.
@@ -66,39 +96,6 @@ long ResultValue(const std::string& result, const std::string& name)
     const char* digits = result.c_str() + at + name.size() + 1;
     long value = std::strtol(digits, &end, 16);
     return end == digits ? -1 : value;
-}
-
-// A folder DOSBox's shell reads as one path in `mount y "..."`.
-bool MountsAsIs(const std::string& path)
-{
-    if (path.empty() || path[0] != '/')
-        return false;
-    for (unsigned char c : path)
-        if (c == '"' || c == '%' || c < 0x20 || c >= 0x7F)
-            return false;
-    return true;
-}
-
-// A fresh folder of the user's own for one run: KEXEC.COM and the request.
-// Empty, with `problem` set, when it cannot be made.
-std::string MakeHandOver(const ChildPlan& plan, std::string& problem)
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string base = tmp && MountsAsIs(tmp) ? tmp : "/tmp";
-    std::string pattern = base + "/kaldro-dos-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        problem = "no folder for DOSBox could be made in " + base + ": " + std::strerror(errno);
-        return "";
-    }
-    std::error_code error;
-    fs::copy_file(plan.ExecProgram, pattern + "/" + ExecName, error);
-    if (error || !WriteWhole(pattern + "/" + RequestName, ExecRequestBytes(plan.DosName, plan.DosTail))) {
-        problem = "the DOS game's start could not be prepared in " + pattern + ": " +
-                  (error ? error.message() : std::string(std::strerror(errno)));
-        fs::remove_all(pattern, error);
-        return "";
-    }
-    return pattern;
 }
 
 const char* DosErrorText(long code)
@@ -115,20 +112,24 @@ const char* DosErrorText(long code)
     }
 }
 
-std::string LogNamed(const std::string& logPath)
+// Where the run's output is, for a line about a failure.
+std::string LogNamed(const std::string& logPath, int logFd)
 {
-    return logPath.empty() ? "its output was discarded (no HOME or XDG_STATE_HOME for a log)"
-                           : "its log is " + logPath;
+    if (logPath.empty())
+        return "its output was discarded (no HOME or XDG_STATE_HOME for a log)";
+    if (logFd < 0)
+        return "its output was discarded, since the log " + logPath + " cannot be written";
+    return "its log is " + logPath;
 }
 
 // What the run says went wrong, with the DOS error code for it, or 0.
-uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const std::string& handOver,
+uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const HandOver& handOver, int logFd,
                   std::string& problem, int* exitCode)
 {
     std::string logPath = DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    std::string failure = logPath.empty() ? "" : DosboxFailureIn(ReadLog(logPath));
+    std::string failure = DosboxFailureIn(ReadLogEnds(logFd));
     if (!failure.empty()) {
-        problem = "DOSBox could not run " + plan.DosName + ": " + failure + "; " + LogNamed(logPath);
+        problem = "DOSBox could not run " + plan.DosName + ": " + failure + "; " + LogNamed(logPath, logFd);
         return DosInvalidFormat;
     }
     // Interrupted from the terminal's keyboard, DOSBox was ended by the
@@ -138,19 +139,28 @@ uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const std::string&
         problem = "DOSBox ended " +
                   (WIFEXITED(end.Status) ? "with exit code " + std::to_string(WEXITSTATUS(end.Status))
                                          : "by signal " + std::to_string(WTERMSIG(end.Status))) +
-                  " running " + plan.DosName + "; " + LogNamed(logPath);
+                  " running " + plan.DosName + "; " + LogNamed(logPath, logFd);
         return DosInvalidFormat;
     }
-    // No result at all means the DOSBox window was closed while the game ran.
-    std::string result = ReadWhole(handOver + "/" + ResultName);
+    // The room made for the result still there means the DOSBox window was
+    // closed while the game ran.
+    bool written = false;
+    std::string result = ReadHandOverResult(handOver, written);
+    if (!written)
+        return 0;
     long loadError = ResultValue(result, "exec");
+    long ending = ResultValue(result, "return");
+    if (loadError < 0 || ending < 0) {
+        problem = "what came of starting " + plan.DosName + " is not known: KEXEC.COM could not write it into " +
+                  handOver.Path + " (is the file system full?)";
+        return 0;
+    }
     if (loadError > 0) {
         problem = "DOS could not load " + plan.DosName + " (error " + std::to_string(loadError) + ", " +
                   DosErrorText(loadError) + ")";
         return static_cast<uint16_t>(loadError);
     }
-    long ending = ResultValue(result, "return");
-    if (exitCode && loadError == 0 && ending >= 0)
+    if (exitCode)
         *exitCode = static_cast<int>(ending & 0xFF);
     return 0;
 }
@@ -212,17 +222,19 @@ uint16_t RunDosGame(const ChildPlan& plan, std::string& problem, int* exitCode)
         return DosInvalidFormat;
     }
     ChildPlan run = plan;
-    std::string handOver = MakeHandOver(plan, problem);
-    if (handOver.empty())
+    HandOver handOver = MakeHandOver(plan.ExecProgram, ExecRequestBytes(plan.DosName, plan.DosTail), problem);
+    if (handOver.Path.empty())
         return DosNotEnoughMemory;
-    run.Argv = DosboxExecArgv(handOver);
+    run.Argv = DosboxExecArgv(handOver.Path);
+    int logFd = OpenDosboxLog(DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
     ChildEnd end;
-    uint16_t error = RunPlannedChild(run, &end);
+    uint16_t error = RunPlannedChild(run, &end, logFd);
     if (error != 0)
         problem = "DOSBox (" + plan.Path + ") could not be started: " + std::strerror(end.ExecErrno);
     else
-        error = JudgeRun(plan, end, handOver, problem, exitCode);
-    std::error_code ignored;
-    fs::remove_all(handOver, ignored);
+        error = JudgeRun(plan, end, handOver, logFd, problem, exitCode);
+    if (logFd >= 0)
+        close(logFd);
+    RemoveHandOver(handOver);
     return error;
 }

@@ -15,41 +15,6 @@
 
 namespace {
 
-// Creates every missing folder of an absolute path, as XDG asks: mode 0700.
-bool MakeFolders(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// The log for DOSBox's output, started afresh for each game; /dev/null when
-// the log cannot be made. -1 only when not even /dev/null opens. The name is
-// opened without following a symbolic link and without truncating, and only
-// a regular file of the user's own is then emptied and used: anything else
-// found under that name (a link planted to another file, a FIFO, a device,
-// someone else's file) is left as it is.
-int OpenDosboxLog()
-{
-    std::string path = DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
-    if (!path.empty() && MakeFolders(path.substr(0, path.rfind('/')))) {
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
-        struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-            ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
-            return fd;
-        if (fd >= 0)
-            close(fd);
-    }
-    return open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY);
-}
-
 // In the child before execv: every descriptor above the standard three is
 // closed, but for `keep` (the exec report, closed by execv itself), so a
 // game gets nothing the launcher or its own parent had open.
@@ -93,7 +58,7 @@ uint16_t DosErrorForExecErrno(int error)
     }
 }
 
-uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end)
+uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end, int output)
 {
     if (plan.Kind == ChildKind::Refused)
         return plan.Error;
@@ -105,15 +70,17 @@ uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const char* path = plan.Path.c_str();
-    int logFd = plan.Kind == ChildKind::Dos ? OpenDosboxLog() : -1;
+    // A DOS program's DOSBox writes to `output`, or to nothing.
+    int ownOutput = output < 0 && plan.Kind == ChildKind::Dos ? open("/dev/null", O_WRONLY | O_CLOEXEC | O_NOCTTY) : -1;
+    int logFd = output >= 0 ? output : ownOutput;
 
     // The child reports a failed execv through this pipe; a successful one
     // closes it, so the parent reads end-of-file.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) {
         int error = errno;
-        if (logFd >= 0)
-            close(logFd);
+        if (ownOutput >= 0)
+            close(ownOutput);
         if (end)
             *end = ChildEnd{0, error};
         return error == EMFILE || error == ENFILE ? DosTooManyOpenFiles : DosNotEnoughMemory;
@@ -146,8 +113,8 @@ uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end)
     }
     NoteGameStarted(pid, mask);
     close(report[1]);
-    if (logFd >= 0)
-        close(logFd);
+    if (ownOutput >= 0)
+        close(ownOutput);
 
     uint16_t result = 0;
     if (pid < 0) {

@@ -55,8 +55,20 @@ static void RaiseUnblocked(int signal)
     _exit(128 + signal);
 }
 
+// What EndBySignal undoes first; set while a game's hand-over folder exists.
+static void (*volatile EndingCleanUp)() = nullptr;
+
+void SetEndingCleanUp(void (*cleanUp)())
+{
+    EndingCleanUp = cleanUp;
+}
+
 void EndBySignal(int signal)
 {
+    if (void (*cleanUp)() = EndingCleanUp) {
+        EndingCleanUp = nullptr;
+        cleanUp();
+    }
     GiveTerminalBack();
     ActByDefault(signal);
 }

@@ -35,3 +35,8 @@ int WaitForGame(pid_t game);
 
 // Gives the terminal back and ends the program as `signal` does by default.
 [[noreturn]] void EndBySignal(int signal);
+
+// What must be undone however the program ends, also when a signal ends it:
+// called then, in a signal handler, so it may make only the calls that are
+// safe there. nullptr for nothing.
+void SetEndingCleanUp(void (*cleanUp)());

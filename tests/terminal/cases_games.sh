@@ -198,6 +198,32 @@ EOF
     fi
 }
 
+# A game that DOS does not find when it is to run (Down Rider, tested for as
+# DR.COM and run as DR.EXE): without DR.EXE, or with two files named so apart
+# from case, the line below " Error executing DR.EXE" says which.
+case_missing_at_run() {
+    make_games
+    start_shell
+    run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
+    local row names line name
+    for row in "|no file DR.EXE in the games folder" \
+        "dr.exe Dr.exe|several files in the games folder are named DR.EXE apart from case; rename all but one"; do
+        IFS='|' read -r names line <<<"$row"
+        rm -f "$GAMES"/[dD][rR].[eE][xX][eE]
+        for name in $names; do cp "$GAMES/PRINCE.EXE" "$GAMES/$name"; done
+        run_in_shell "clear; \"\$k\"; echo \"EXIT=\$?\""
+        wait_for_main_menu
+        press_down_to "Down Rider" 5
+        keys Enter
+        wait_for " DAWN RIDER "
+        keys 3 Enter
+        wait_for_line '^EXIT=0$'
+        grep -A1 -xF " Error executing DR.EXE" <<<"$(screen -J)" | tail -n +2 | grep -qxF "kaldro: $line" ||
+            fail "no line below \" Error executing DR.EXE\" says: kaldro: $line"
+    done
+    expect_nothing_ran
+}
+
 # --- games that stay, descriptors and the DOSBox log ---------------------------
 
 # sleeping_stand_in PATH: a program that writes its pid into $WORK/game.pid

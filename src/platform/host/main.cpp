@@ -60,6 +60,7 @@ int main(int argc, char** argv)
         terminal.Suspend();
         return RunGameProcess(request, GameProblem);
     };
+    pc.OnNotFound = [](const ExecRequest& request) { GameProblem = WhyGameIsMissing(request); };
     CurrentPc = &pc;
     HeapReset();
 

@@ -184,6 +184,8 @@ void EmulatedPc::Execute(Registers& r)
     uint16_t error = FileNotFound;
     if (!FindInFolder(DosFolder, request.Program).empty())
         error = OnExecute ? OnExecute(Executions.back()) : 0;
+    else if (OnNotFound)
+        OnNotFound(Executions.back());
     if (error != 0)
         return Fail(r, error);
     Succeed(r);

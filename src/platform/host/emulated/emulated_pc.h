@@ -141,6 +141,10 @@ public:
     // DosFolder is refused as not found before it is called; unset, every
     // other call succeeds at once.
     std::function<uint16_t(const ExecRequest&)> OnExecute;
+    // Told of a load-and-execute call refused because its program is not in
+    // DosFolder (no name DOS takes for it, or more than one), so that the
+    // host can say why.
+    std::function<void(const ExecRequest&)> OnNotFound;
 
     // The record: Events, every software interrupt with the registers it was
     // raised with, and FilesOpened above. Off, nothing is kept, so a long

@@ -139,6 +139,15 @@ uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end, int output)
     return result;
 }
 
+std::string WhyGameIsMissing(const ExecRequest& request)
+{
+    std::string program = request.Program.c_str();
+    ChildPlan plan = PlanChild(".", program, request.TailText, "");
+    if (plan.Kind != ChildKind::Refused)  // there again since DOS looked
+        return "no file " + program + " was in the games folder when it was to run";
+    return plan.Reason;
+}
+
 uint16_t RunGameProcess(const ExecRequest& request)
 {
     std::string problem;

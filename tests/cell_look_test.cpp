@@ -171,6 +171,33 @@ TEST(CellLookSgr, ParametersByTerminalColours)
             << "fg " << int(c.Look.Fg) << " bg " << int(c.Look.Bg) << " with " << c.Colours << " colours";
 }
 
+// The cell the terminal draws: ANSI colours by the terminal's colours, bright
+// foregrounds as bold with 8, none and the look's own bold without colours.
+TEST(CellLookDrawn, CellsByTerminalColours)
+{
+    auto look = [](uint8_t fg, uint8_t bg, bool bold = false) { return CellLook{U'Ж', fg, bg, false, bold, false, false}; };
+    auto drawn = [](uint8_t fg, uint8_t bg, bool bold) { return DrawnCell{U'Ж', fg, bg, bold, false, false, false}; };
+    const uint8_t none = DrawnCell::NoColour;
+    struct Case {
+        CellLook Look;
+        int Colours;
+        DrawnCell Drawn;
+    } cases[] = {
+        {look(7, 0), 16, drawn(7, 0, false)},
+        {look(14, 1), 16, drawn(11, 4, false)},    // yellow on blue: bright yellow (ANSI 11) on blue (ANSI 4)
+        {look(14, 1), 8, drawn(3, 4, true)},       // bright as bold, on 8 colours the dark yellow
+        {look(15, 9), 8, drawn(7, 4, true)},       // a bright background as its dark one
+        {look(15, 9), 16, drawn(15, 12, false)},
+        {look(6, 3), 16, drawn(3, 6, false)},      // brown and cyan swap places in ANSI's order
+        {look(14, 1), 0, drawn(none, none, false)},
+        {look(7, 0, true), 0, drawn(none, none, true)},  // monochrome intensity
+        {CellLook{U'A', 7, 0, true, false, true, true}, 16, DrawnCell{U'A', 7, 0, false, true, true, true}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DrawnCellOf(c.Look, c.Colours), c.Drawn)
+            << "fg " << int(c.Look.Fg) << " bg " << int(c.Look.Bg) << " with " << c.Colours << " colours";
+}
+
 // An 80x25 screen as the emulated PC starts it: blanks in light grey on black.
 static std::vector<uint8_t> BlankScreen()
 {

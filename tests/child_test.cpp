@@ -393,7 +393,8 @@ TEST_F(ChildRun, NativeProgramGetsSplitTailEnvironmentAndTerminal)
     ScopedEnv mark("KALDRO_CHILD_MARK", "from the launcher");
 
     testing::internal::CaptureStdout();
-    uint16_t result = RunGameProcess(Request("KEEN5.EXE", " /TEDLEVEL  7 "));
+    std::string problem;
+    uint16_t result = RunGameProcess(Request("KEEN5.EXE", " /TEDLEVEL  7 "), problem);
     std::string out = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(result, 0);
@@ -484,7 +485,8 @@ TEST_F(ChildRun, RefusedAndFailedStartsGiveDosErrors)
             Write(game, c.Content, c.Mode);
         EXPECT_EQ(PlanChild(".", "GAME.EXE", "", (Root / "empty").string()).Kind == ChildKind::Native,
                   c.PlannedNative);
-        EXPECT_EQ(RunGameProcess(Request("GAME.EXE", " 1")), c.Error);
+        std::string problem;
+        EXPECT_EQ(RunGameProcess(Request("GAME.EXE", " 1"), problem), c.Error);
     }
 }
 
@@ -527,7 +529,8 @@ TEST_F(ChildRun, LauncherIgnoresInterruptsWhileTheChildHasDefaultOnes)
           "kill -INT $$\n"
           "echo after >> ../int\n",
           Runnable);
-    EXPECT_EQ(RunGameProcess(Request("SIGNALS", "")), 0);
+    std::string problem;
+    EXPECT_EQ(RunGameProcess(Request("SIGNALS", ""), problem), 0);
     EXPECT_EQ(Interrupts, 0);
     EXPECT_EQ(Quits, 0);
     EXPECT_EQ(ReadAll(Root / "quit"), "");

@@ -16,7 +16,9 @@ static const uint16_t NoBlock = 0xFFFF;
 static uint16_t HeapTop;    // first offset never handed out
 static uint16_t FreeList;   // first free block below HeapTop, or NoBlock
 static uint16_t UsedBytes;  // bytes in live blocks
-uint16_t HeapHighWaterMark;  // largest HeapTop so far
+// Largest HeapTop so far (HeapHighWater). Not static: the DOS start-up's info
+// block names it, for the DOS tests to read from a launcher that has ended.
+uint16_t HeapHighWaterMark;
 
 static FreeNode& NodeAt(uint16_t ofs)
 {

@@ -8,9 +8,6 @@
 // heap the launcher may have, DOS the one its measured use needs.
 extern uint8_t HeapArena[];  // aligned to 8 bytes
 extern const uint16_t HeapSize;
-// The largest offset into the arena reached so far, also read by the DOS
-// tests from the memory of a launcher that has ended.
-extern uint16_t HeapHighWaterMark;
 
 // A block of `bytes` bytes; 0 bytes gives no block (a null pointer).
 void* HeapAlloc(uint16_t bytes);

@@ -13,12 +13,6 @@ void EmulatedPc::TypeKey(uint16_t biosKey)
     Typed.push_back(biosKey);
 }
 
-void EmulatedPc::TypeText(const std::string& ascii)
-{
-    for (unsigned char ch : ascii)
-        TypeKey(ch);
-}
-
 // Ctrl-Break travels through Typed as the empty key 0000h.
 void EmulatedPc::PressCtrlBreak()
 {

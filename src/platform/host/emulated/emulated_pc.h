@@ -94,7 +94,6 @@ public:
     // A key is a BIOS key word: scan code high, character low.
     std::deque<uint16_t> Typed;
     void TypeKey(uint16_t biosKey);
-    void TypeText(const std::string& ascii);
     void PressCtrlBreak();
     bool BreakFlag = false;  // set by the platform's Ctrl-Break handler
     bool TakeBreakFlag();

@@ -109,7 +109,6 @@ uint16_t RunPlannedChild(const ChildPlan& plan, ChildEnd* end = nullptr, int out
 uint16_t RunGameProcess(const ExecRequest& request, std::string& problem,
                         const std::vector<std::string>& execPlaces);
 uint16_t RunGameProcess(const ExecRequest& request, std::string& problem);
-uint16_t RunGameProcess(const ExecRequest& request);
 
 // For a load-and-execute call whose program is not in the games folder: one
 // line that says why (no file by that name, or several named so apart from

@@ -148,12 +148,6 @@ std::string WhyGameIsMissing(const ExecRequest& request)
     return plan.Reason;
 }
 
-uint16_t RunGameProcess(const ExecRequest& request)
-{
-    std::string problem;
-    return RunGameProcess(request, problem);
-}
-
 uint16_t RunGameProcess(const ExecRequest& request, std::string& problem)
 {
     return RunGameProcess(request, problem, ExecProgramPlaces(OwnExecutable()));

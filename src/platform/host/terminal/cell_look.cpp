@@ -124,12 +124,26 @@ static void AddParameter(std::string& sgr, int parameter)
     sgr += std::to_string(parameter);
 }
 
+bool ShownBold(const CellLook& look, int colours)
+{
+    return look.Bold || (colours == 8 && look.Fg >= 8);
+}
+
+DrawnCell DrawnCellOf(const CellLook& look, int colours)
+{
+    DrawnCell cell{look.CodePoint, DrawnCell::NoColour, DrawnCell::NoColour, ShownBold(look, colours),
+                   look.Underline, look.Blink, look.Reverse};
+    if (colours > 0) {
+        cell.Fg = AnsiColourOf(colours >= 16 ? look.Fg : look.Fg & 7);
+        cell.Bg = AnsiColourOf(colours >= 16 ? look.Bg : look.Bg & 7);
+    }
+    return cell;
+}
+
 std::string SgrOf(const CellLook& look, int colours)
 {
     std::string sgr;
-    // With 8 colours the bright foregrounds are the bold ones.
-    bool bold = look.Bold || (colours == 8 && look.Fg >= 8);
-    if (bold)
+    if (ShownBold(look, colours))
         AddParameter(sgr, 1);
     if (look.Underline)
         AddParameter(sgr, 4);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "platform/host/emulated/emulated_pc.h"
+#include "platform/host/terminal/cell_writer.h"
 
 // The Unicode code point of the glyph each byte shows in the built-in font
 // (code page 437); 00h and FFh are blank.
@@ -42,6 +43,16 @@ Adapter MonitorOf(const EmulatedPc& pc);
 uint8_t AnsiColourOf(uint8_t pcColour);
 
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+// Whether a look is drawn bold on a terminal of `colours` colours (0, 8 or
+// 16): its own bold, and with 8 colours the bright foregrounds too.
+bool ShownBold(const CellLook& look, int colours);
+
+// The cell the cell writer draws for a look on a terminal of `colours`
+// colours (0, 8 or 16): its glyph and video attributes (bold as ShownBold
+// says), and its ANSI colours: none without colours, the dark ones of the
+// bright colours with 8.
+DrawnCell DrawnCellOf(const CellLook& look, int colours);
 
 // The SGR parameters ("1;93") that give a look on a terminal drawn with
 // `colours` colours (0, 8 or 16); empty for light grey on the terminal's own

@@ -178,18 +178,9 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
     Adapter monitor = MonitorOf(pc);
     bool mikGlyphs = GlyphsAreMik(pc);
     Cells.resize(CellWriter::Rows * CellWriter::Columns);
-    for (size_t at = 0; at < Cells.size(); ++at) {
-        CellLook look = LookOfCell(State[at * 2], State[at * 2 + 1], mikGlyphs, pc.Blinking, monitor);
-        DrawnCell& cell = Cells[at];
-        cell = DrawnCell{look.CodePoint, DrawnCell::NoColour, DrawnCell::NoColour, look.Bold, look.Underline,
-                         look.Blink, look.Reverse};
-        if (DrawColours > 0) {
-            if (DrawColours < 16 && look.Fg >= 8)
-                cell.Bold = true;  // with 8 colours the bright foregrounds are the bold ones
-            cell.Fg = AnsiColourOf(DrawColours >= 16 ? look.Fg : look.Fg & 7);
-            cell.Bg = AnsiColourOf(DrawColours >= 16 ? look.Bg : look.Bg & 7);
-        }
-    }
+    for (size_t at = 0; at < Cells.size(); ++at)
+        Cells[at] = DrawnCellOf(LookOfCell(State[at * 2], State[at * 2 + 1], mikGlyphs, pc.Blinking, monitor),
+                                DrawColours);
     int visibility = pc.CursorColumn() > 80 || pc.CursorRow() > 25
                          ? 0
                          : CursorVisibilityOf(pc.CursorHidden(), pc.CursorStart(), monitor == Adapter::Mda);

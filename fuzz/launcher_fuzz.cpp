@@ -187,7 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EmulatedPc pc(adapters[data[0] & 3]);
     pc.Recording = false;
     pc.DosFolder = Folder;
-    Run run{&pc, data + 4, size - 4, pc.Memory};
+    Run run{&pc, data + 4, size - 4, std::vector<uint8_t>(pc.Memory.begin(), pc.Memory.end())};
     pc.WaitForInput = [&run] {
         CheckAtKey(run);
         if (run.Left == 0)

@@ -33,7 +33,7 @@ protected:
         std::vector<uint8_t> font(4096);
         for (int code = 0; code < 256; ++code)
             for (int line = 0; line < 16; ++line)
-                font[code * 16 + line] = pc.FontGlyphs[0][code * 32 + line];
+                font[code * 16 + line] = pc.FontGlyph(0)[code * 32 + line];
         return font;
     }
 };
@@ -105,7 +105,7 @@ TEST_F(FontTest, AnEgaGetsA14LineFontAndItsOwnBack)
     EXPECT_EQ(pc.FontBlocks[0], FontContent::User);
     for (int code = 0; code < 256; ++code)
         for (int line = 0; line < 32; ++line)
-            ASSERT_EQ(pc.FontGlyphs[0][code * 32 + line], line < 14 ? ScreenFontLines()[code * 16 + line + 1] : 0)
+            ASSERT_EQ(pc.FontGlyph(0)[code * 32 + line], line < 14 ? ScreenFontLines()[code * 16 + line + 1] : 0)
                 << "glyph " << code << " line " << line;
     EXPECT_EQ(HeapUsed(), 0) << "the 14-line table is given back";
     pc.Events.clear();

@@ -486,7 +486,7 @@ TEST_F(LauncherFlows, FontBlinkingAndCursorWhileTheMenusRun)
 {
     ASSERT_EQ(Run({}), -2);
     EXPECT_FALSE(pc.RomFontActive());
-    EXPECT_EQ(std::vector<uint8_t>(pc.FontGlyphs[0], pc.FontGlyphs[0] + 16),
+    EXPECT_EQ(std::vector<uint8_t>(pc.FontGlyph(0), pc.FontGlyph(0) + 16),
               std::vector<uint8_t>(ScreenFontLines().begin(), ScreenFontLines().begin() + 16));
     EXPECT_FALSE(pc.Blinking);
     EXPECT_TRUE(pc.CursorHidden());

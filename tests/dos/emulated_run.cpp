@@ -46,7 +46,7 @@ EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunPlan& plan, const D
             } else if (item == FontMark) {
                 ++mark;
                 if (pc.FontBlocks[0] == FontContent::User) {
-                    outcome.Fonts[mark].assign(pc.FontGlyphs[0], pc.FontGlyphs[0] + 256 * 32);
+                    outcome.Fonts[mark].assign(pc.FontGlyph(0), pc.FontGlyph(0) + 256 * 32);
                     outcome.FontHeights[mark] = pc.CharHeight;
                 }
             } else {

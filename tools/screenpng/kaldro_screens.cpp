@@ -27,7 +27,7 @@ std::vector<uint8_t> LoadedFont(const EmulatedPc& pc)
     std::vector<uint8_t> font(4096);
     for (int code = 0; code < 256; ++code)
         for (int line = 0; line < 16; ++line)
-            font[code * 16 + line] = pc.FontGlyphs[0][code * 32 + line];
+            font[code * 16 + line] = pc.FontGlyph(0)[code * 32 + line];
     return font;
 }
 

@@ -12,11 +12,10 @@ EmulatedPc* CurrentPc = nullptr;
 static const uint16_t MappedBase = 0x2000;
 static const uint16_t MappedLimit = 0x6000;
 
-EmulatedPc::EmulatedPc(Adapter adapter) : Memory(0x100000), TheAdapter(adapter)
+EmulatedPc::EmulatedPc(Adapter adapter) : Memory(0x100000), TheAdapter(adapter), FontGlyphs(8 * 256 * 32)
 {
     for (auto& block : FontBlocks)
         block = FontContent::Unset;
-    std::memset(FontGlyphs, 0, sizeof FontGlyphs);
     Memory[0x480] = KbdBufferStart;
     Memory[0x482] = KbdBufferEnd;
     WriteWord(KbdHead, KbdBufferStart);

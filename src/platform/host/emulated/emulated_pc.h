@@ -4,8 +4,10 @@
 // what happened that tests read. The seam (system/pc.h) forwards to CurrentPc.
 #pragma once
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <map>
+#include <new>
 #include <utility>
 #include <functional>
 #include <string>
@@ -13,6 +15,35 @@
 #include "system/pc.h"
 
 enum class Adapter { Vga, Ega, Cga, Mda };
+
+// The allocator of the emulated PC's large blocks: their memory comes zeroed
+// from calloc and is not value-initialised again, so a page of the emulated
+// megabyte or of the character generator takes no memory of the host until
+// something writes to it.
+template <typename T>
+struct UntouchedAllocator {
+    using value_type = T;
+    UntouchedAllocator() = default;
+    template <typename U>
+    UntouchedAllocator(const UntouchedAllocator<U>&) {}
+    T* allocate(size_t count)
+    {
+        void* block = std::calloc(count, sizeof(T));
+        if (block == nullptr)
+            throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, size_t) { std::free(block); }
+    template <typename U>
+    void construct(U*) noexcept {}  // calloc's zero is the value
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+    bool operator==(const UntouchedAllocator&) const = default;
+};
+using UntouchedBytes = std::vector<uint8_t, UntouchedAllocator<uint8_t>>;
 
 enum class EventKind { PortIn, PortOut, DisableInts, EnableInts, VideoRead, VideoWrite, Interrupt };
 
@@ -58,7 +89,7 @@ public:
     explicit EmulatedPc(Adapter adapter = Adapter::Vga);
 
     // Memory, by linear address (segment * 16 + offset).
-    std::vector<uint8_t> Memory;
+    UntouchedBytes Memory;
     uint8_t ReadByte(uint32_t linear) const { return Memory[linear & 0xFFFFF]; }
     uint16_t ReadWord(uint32_t linear) const;
     void WriteWord(uint32_t linear, uint16_t value);
@@ -81,7 +112,9 @@ public:
     bool CursorHidden() const;
     bool Blinking = true;  // attribute bit 7 blinks; false: bright backgrounds
     FontContent FontBlocks[8];
-    uint8_t FontGlyphs[8][256 * 32];
+    // The character generator: eight blocks of 256 glyphs of 32 lines.
+    uint8_t* FontGlyph(int block) { return FontGlyphs.data() + block * 256 * 32; }
+    const uint8_t* FontGlyph(int block) const { return FontGlyphs.data() + block * 256 * 32; }
     int CharHeight = 16;
     bool RomFontActive() const { return FontBlocks[0] == FontContent::Rom; }
     // An EGA or VGA shows as many rows as characters of CharHeight fit its
@@ -175,6 +208,7 @@ public:
     FarPtr MapObject(const void* object, uint16_t bytes);
 
 private:
+    UntouchedBytes FontGlyphs;
     struct Mapping {
         const uint8_t* Host;
         uint16_t Bytes;

@@ -111,7 +111,7 @@ void EmulatedPc::VideoBios(Registers& r)
             const uint8_t* table = Address(r.ES, r.BP, static_cast<uint16_t>(r.CX * r.BH), false);
             for (int i = 0; i < r.CX; ++i)
                 for (int line = 0; line < 32; ++line)
-                    FontGlyphs[block][((r.DX + i) & 0xFF) * 32 + line] = line < r.BH ? table[i * r.BH + line] : 0;
+                    FontGlyph(block)[((r.DX + i) & 0xFF) * 32 + line] = line < r.BH ? table[i * r.BH + line] : 0;
             FontBlocks[block] = FontContent::User;
             if (r.AL == 0x10)
                 SetCharHeight(r.BH);

@@ -26,8 +26,9 @@ struct TerminalChoice {
     int DrawColours = 0;  // 0, 8 or 16: how many of the PC's colours the terminal can show
 };
 
-// Sets the locale from the environment (a UTF-8 one: the glyphs of the fonts
-// are sent as UTF-8) and reads the rest; ttyFd is the terminal that is used.
+// Sets the locale's character type from the environment (a UTF-8 one: the
+// glyphs of the fonts are sent as UTF-8; nothing else of the locale is used)
+// and reads the rest; ttyFd is the terminal that is used.
 TerminalEnvironment ReadTerminalEnvironment(int ttyFd);
 
 // No colours, or NO_COLOR: a monochrome adapter. 16 colours or more, or 8 when

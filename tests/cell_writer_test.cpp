@@ -122,7 +122,7 @@ TEST(CellWriter, RenditionsGoOffTogetherWithTheColours)
     cells[1] = Cell(U'B', 11, 4, false);
     out.clear();
     writer.Write(cells, out);
-    EXPECT_EQ(out, "\x1B[1;1H\x1B[1m\x1B[93mA\x1B(B\x1B[m\x1B[93;44mB");
+    EXPECT_EQ(out, "\x1B[1;1H\x1B[1;93mA\x1B[0;93;44mB") << "in one sequence each, sgr0 as its parameter 0";
 
     out.clear();
     writer.Reset(out);
@@ -149,6 +149,72 @@ TEST(CellWriter, ForgetsAndLeavesAScrollingCornerAlone)
     out.clear();
     writer.Write(cells, out);
     EXPECT_GT(out.size(), 2000u) << "everything again";
+}
+
+// An xterm that can also clear, repeat and erase characters, in the current
+// background.
+TerminalSequences XtermThatErases()
+{
+    TerminalSequences seq = Xterm();
+    seq.Clear = "\x1B[H\x1B[2J";
+    seq.Rep = "%p1%c\x1B[%p2%{1}%-%db";
+    seq.Ech = "\x1B[%p1%dX";
+    seq.BackColourErase = true;
+    return seq;
+}
+
+TEST(CellWriter, AnUnknownScreenIsClearedInTheBackgroundThatLeavesLeastToWrite)
+{
+    std::vector<DrawnCell> cells = Blank();
+    cells[2 * 80 + 3] = Cell(U'A', 0, 7);
+    std::string out;
+    CellWriter writer(XtermThatErases());
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "\x1B(B\x1B[m\x1B[97;44m\x1B[H\x1B[2J\x1B[3;4H\x1B[30;47mA");
+
+    // Erasing in the default background only: every row is drawn, its blanks
+    // as one repeated.
+    TerminalSequences plain = XtermThatErases();
+    plain.BackColourErase = false;
+    CellWriter other(plain);
+    out.clear();
+    other.Write(cells, out);
+    EXPECT_EQ(out.rfind("\x1B(B\x1B[m\x1B[H\x1B[2J\x1B[97;44m \x1B[79b\x1B[2;1H \x1B[79b", 0), 0u) << out.substr(0, 60);
+}
+
+std::string Times(const std::string& text, int count)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+TEST(CellWriter, RunsAreRepeatedOrErasedWhereThatIsShorter)
+{
+    struct Case {
+        const char* What;
+        DrawnCell Cell;  // written into columns 5 to 14 of row 3
+        std::string Bytes;
+    } cases[] = {
+        {"an ASCII glyph repeated", Cell(U'x', 15, 4), "\x1B[4;6Hx\x1B[9b"},
+        {"other glyphs written out (rep takes one byte)", Cell(U'═', 15, 4),
+         "\x1B[4;6H" + Times("═", 10)},
+        {"blanks of another background erased", Cell(U' ', 15, 7), "\x1B[4;6H\x1B[47m\x1B[10X"},
+        {"blanks of another foreground look the same", Cell(U' ', 0, 4), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        CellWriter writer(XtermThatErases());
+        std::vector<DrawnCell> cells = Blank();
+        std::string out;
+        writer.Write(cells, out);
+        for (int column = 5; column < 15; ++column)
+            cells[static_cast<size_t>(3 * 80 + column)] = c.Cell;
+        out.clear();
+        writer.Write(cells, out);
+        EXPECT_EQ(out, c.Bytes);
+    }
 }
 
 }  // namespace

@@ -12,6 +12,12 @@ bool SameRendition(const DrawnCell& a, const DrawnCell& b)
            a.Reverse == b.Reverse;
 }
 
+// A blank that shows its background and nothing else.
+bool PlainBlank(const DrawnCell& cell)
+{
+    return cell.CodePoint == U' ' && !cell.Underline && !cell.Reverse;
+}
+
 size_t Utf8Length(char32_t codePoint)
 {
     return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
@@ -47,23 +53,70 @@ std::string WithParameters(const std::string& format, int first, int second = 0)
 // false when `sgr` is another sequence.
 bool SgrParameters(const std::string& sgr, std::string& parameters)
 {
-    if (sgr.size() < 4 || sgr.compare(0, 2, "\x1B[") != 0 || sgr.back() != 'm')
+    if (sgr.size() < 3 || sgr.compare(0, 2, "\x1B[") != 0 || sgr.back() != 'm')
         return false;
     parameters = sgr.substr(2, sgr.size() - 3);
-    return parameters.find_first_not_of("0123456789;") == std::string::npos && !parameters.empty();
+    return parameters.find_first_not_of("0123456789;") == std::string::npos;
 }
 
-// Two colour changes in one sequence where both are ECMA-48's SGR: the
-// foreground and background of every button, two bytes less each.
-std::string Merged(const std::string& first, const std::string& second)
+// Sgr0 as the parameter of one SGR, where it is "ESC [ m" or "ESC [ 0 m"
+// with nothing around it but character set selections (ESC ( B, SI), which
+// the writer never changes: empty otherwise.
+std::string Sgr0Parameter(const std::string& sgr0)
 {
-    std::string a, b;
-    if (SgrParameters(first, a) && SgrParameters(second, b))
-        return "\x1B[" + a + ";" + b + "m";
-    return first + second;
+    for (const char* sgr : {"\x1B[0m", "\x1B[m"}) {
+        size_t at = sgr0.find(sgr);
+        if (at == std::string::npos)
+            continue;
+        std::string rest = sgr0.substr(0, at) + sgr0.substr(at + std::strlen(sgr));
+        if (rest.empty() || rest == "\x1B(B" || rest == "\x0F")
+            return "0";
+    }
+    return "";
+}
+
+// Sequences in one where they are ECMA-48's SGR: "ESC [ 1 m" and "ESC [ 3 3
+// ; 4 4 m" as "ESC [ 1 ; 3 3 ; 4 4 m", sgr0 as the parameter 0 where
+// sgr0Parameter says so; others as they are.
+std::string Merged(const std::vector<std::string>& sequences, const std::string& sgr0, const std::string& sgr0Parameter)
+{
+    std::string out, group;  // group: the parameters of SGRs not yet written
+    for (const std::string& sequence : sequences) {
+        std::string parameters = sgr0Parameter;
+        bool sgr = sequence == sgr0 && !sgr0Parameter.empty();
+        if (!sgr)
+            sgr = SgrParameters(sequence, parameters) && !parameters.empty();
+        if (sgr) {
+            group += (group.empty() ? "" : ";") + parameters;
+            continue;
+        }
+        if (!group.empty())
+            out += "\x1B[" + group + "m";
+        group.clear();
+        out += sequence;
+    }
+    return group.empty() ? out : out + "\x1B[" + group + "m";
+}
+
+// What repeats the glyph just written `count` more times, from the
+// terminal's rep (which writes the glyph itself first): empty where it has
+// none or it is not of that form.
+std::string RepeatTail(const std::string& rep, int count)
+{
+    if (rep.empty())
+        return "";
+    std::string bytes = WithParameters(rep, 'x', count + 1);
+    return bytes.size() > 1 && bytes[0] == 'x' ? bytes.substr(1) : "";
 }
 
 }  // namespace
+
+bool LookAlike(const DrawnCell& a, const DrawnCell& b)
+{
+    if (PlainBlank(a) && PlainBlank(b))
+        return a.Bg == b.Bg;
+    return a == b;
+}
 
 TerminalSequences ReadTerminalSequences()
 {
@@ -78,6 +131,10 @@ TerminalSequences ReadTerminalSequences()
     seq.Reverse = Capability("rev");
     seq.Setaf = Capability("setaf");
     seq.Setab = Capability("setab");
+    seq.Clear = Capability("clear");
+    seq.Rep = Capability("rep");
+    seq.Ech = Capability("ech");
+    seq.BackColourErase = tigetflag("bce") > 0;
     seq.BottomRightScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     return seq;
 }
@@ -95,15 +152,23 @@ void CellWriter::Forget()
     Shown.clear();
     Row = Column = -1;
     RenditionKnown = false;
+    Sgr0Written = false;
 }
 
 // The cheapest way there: the cursor address, or along the row from the
 // cursor or from the row's start.
 std::string CellWriter::MoveBytes(int row, int column) const
 {
+    return MoveBytesFrom(Row == row ? Column : -1, row, column);
+}
+
+std::string CellWriter::MoveBytesFrom(int fromColumn, int row, int column) const
+{
     std::string best = WithParameters(Seq.Cup, row, column);
-    if (Row == row && Column >= 0) {
-        std::string along = column > Column ? WithParameters(Seq.Cuf, column - Column) : "";
+    if (fromColumn >= 0) {
+        if (fromColumn == column)
+            return "";
+        std::string along = column > fromColumn ? WithParameters(Seq.Cuf, column - fromColumn) : "";
         if (!along.empty() && along.size() < best.size())
             best = along;
         std::string fromStart = Seq.Cr + (column == 0 ? "" : WithParameters(Seq.Cuf, column));
@@ -122,31 +187,48 @@ void CellWriter::MoveTo(int row, int column, std::string& out)
     Column = column;
 }
 
-void CellWriter::SetRendition(const DrawnCell& cell, std::string& out)
+// The bytes that set the rendition and colours of `cell` from those in
+// effect; `resets`: they begin with sgr0.
+std::string CellWriter::RenditionBytes(const DrawnCell& cell, bool& resets) const
 {
+    resets = false;
     if (RenditionKnown && SameRendition(cell, Rendition))
-        return;
+        return "";
     DrawnCell now = RenditionKnown ? Rendition : DrawnCell{};
     // Renditions are turned off all at once, and the colours with them.
     bool off = !RenditionKnown || (now.Bold && !cell.Bold) || (now.Underline && !cell.Underline) ||
                (now.Blink && !cell.Blink) || (now.Reverse && !cell.Reverse) ||
                (now.Fg != DrawnCell::NoColour && cell.Fg == DrawnCell::NoColour) ||
                (now.Bg != DrawnCell::NoColour && cell.Bg == DrawnCell::NoColour);
+    std::vector<std::string> sequences;
     if (off) {
-        out += Seq.Sgr0;
+        sequences.push_back(Seq.Sgr0);
         now = DrawnCell{};
     }
     if (cell.Bold && !now.Bold)
-        out += Seq.Bold;
+        sequences.push_back(Seq.Bold);
     if (cell.Underline && !now.Underline)
-        out += Seq.Underline;
+        sequences.push_back(Seq.Underline);
     if (cell.Blink && !now.Blink)
-        out += Seq.Blink;
+        sequences.push_back(Seq.Blink);
     if (cell.Reverse && !now.Reverse)
-        out += Seq.Reverse;
-    std::string fg = cell.Fg != now.Fg ? WithParameters(Seq.Setaf, cell.Fg) : "";
-    std::string bg = cell.Bg != now.Bg ? WithParameters(Seq.Setab, cell.Bg) : "";
-    out += Merged(fg, bg);
+        sequences.push_back(Seq.Reverse);
+    if (cell.Fg != now.Fg)
+        sequences.push_back(WithParameters(Seq.Setaf, cell.Fg));
+    if (cell.Bg != now.Bg)
+        sequences.push_back(WithParameters(Seq.Setab, cell.Bg));
+    std::erase(sequences, std::string());
+    resets = off;
+    // The first sgr0 after the terminal was unknown is written in full: it
+    // also puts back the normal character set.
+    return Merged(sequences, Seq.Sgr0, Sgr0Written ? Sgr0Parameter(Seq.Sgr0) : "");
+}
+
+void CellWriter::SetRendition(const DrawnCell& cell, std::string& out)
+{
+    bool resets = false;
+    out += RenditionBytes(cell, resets);
+    Sgr0Written = Sgr0Written || resets;
     Rendition = cell;
     RenditionKnown = true;
 }
@@ -163,18 +245,121 @@ void CellWriter::Put(const DrawnCell& cell, int row, int column, std::string& ou
         Row = -1;
 }
 
+// The screen cleared in `background` (a plain blank, or DrawnCell{} for the
+// terminal's own background).
+void CellWriter::Clear(const DrawnCell& background, std::string& out)
+{
+    SetRendition(background, out);
+    out += Seq.Clear;
+    Shown.assign(static_cast<size_t>(Rows * Columns), background);
+    Row = Column = 0;
+}
+
+// A screen whose contents are unknown: cleared in the background that leaves
+// the fewest bytes to write, among those of its plain blanks where the
+// terminal erases in the current background, else in the default one.
+void CellWriter::ClearAndWrite(const std::vector<DrawnCell>& cells, std::string& out)
+{
+    std::vector<DrawnCell> backgrounds{DrawnCell{}};
+    for (const DrawnCell& cell : cells) {
+        bool seen = false;
+        for (const DrawnCell& b : backgrounds)
+            seen = seen || b.Bg == cell.Bg;
+        if (PlainBlank(cell) && Seq.BackColourErase && !seen)
+            backgrounds.push_back(cell);
+    }
+    CellWriter best = *this;
+    std::string bestBytes;
+    for (size_t i = 0; i < backgrounds.size(); ++i) {
+        CellWriter trial = *this;
+        std::string bytes;
+        trial.Clear(backgrounds[i], bytes);
+        trial.Write(cells, bytes);
+        if (i == 0 || bytes.size() < bestBytes.size()) {
+            best = std::move(trial);
+            bestBytes = std::move(bytes);
+        }
+    }
+    *this = std::move(best);
+    out += bestBytes;
+}
+
+// The column of the next cell on the row from `column` on that does not
+// look as it should, or Columns.
+int CellWriter::NextChange(const std::vector<DrawnCell>& cells, int row, int column) const
+{
+    for (; column < Columns; ++column) {
+        size_t at = static_cast<size_t>(row * Columns + column);
+        bool corner = Seq.BottomRightScrolls && row == Rows - 1 && column == Columns - 1;
+        if (!corner && !LookAlike(cells[at], Shown[at]))
+            return column;
+    }
+    return Columns;
+}
+
+// `count` changed cells from `column` on that look alike, the cursor there:
+// each written, or the first and then repeated, or all erased, whichever is
+// shortest (an erase leaves the cursor where it was, so the move to the
+// next change on the row counts). Blanks are written in the rendition in
+// effect when it shows their background.
+void CellWriter::WriteRun(const std::vector<DrawnCell>& cells, int row, int column, int count, std::string& out)
+{
+    DrawnCell cell = cells[static_cast<size_t>(row * Columns + column)];
+    if (PlainBlank(cell) && RenditionKnown && !Rendition.Underline && !Rendition.Reverse && Rendition.Bg == cell.Bg) {
+        cell = Rendition;
+        cell.CodePoint = U' ';
+    }
+    bool resets = false;
+    std::string sgr = RenditionBytes(cell, resets);
+    size_t glyph = Utf8Length(cell.CodePoint);
+    size_t writeCost = sgr.size() + glyph * static_cast<size_t>(count);
+    // Terminfo's rep takes the glyph as one byte: a character of ASCII.
+    std::string repeat = count > 1 && cell.CodePoint < 0x80 ? RepeatTail(Seq.Rep, count - 1) : "";
+    size_t repeatCost = repeat.empty() ? std::string::npos : sgr.size() + glyph + repeat.size();
+    std::string erase = PlainBlank(cell) && (Seq.BackColourErase || cell.Bg == DrawnCell::NoColour)
+                            ? WithParameters(Seq.Ech, count)
+                            : "";
+    size_t eraseCost = std::string::npos;
+    if (!erase.empty()) {
+        int next = NextChange(cells, row, column + count);
+        eraseCost = sgr.size() + erase.size();
+        if (next < Columns)
+            eraseCost += MoveBytesFrom(column, row, next).size() - MoveBytesFrom(column + count, row, next).size();
+    }
+    if (eraseCost < writeCost && eraseCost <= repeatCost) {
+        SetRendition(cell, out);
+        out += erase;
+        for (int k = 0; k < count; ++k)
+            Shown[static_cast<size_t>(row * Columns + column + k)] = cell;
+        return;
+    }
+    Put(cell, row, column, out);
+    if (repeatCost < writeCost) {
+        out += repeat;
+        for (int k = 1; k < count; ++k)
+            Shown[static_cast<size_t>(row * Columns + column + k)] = cell;
+        Column = column + count < Columns ? column + count : -1;
+        Row = Column < 0 ? -1 : row;
+        return;
+    }
+    for (int k = 1; k < count; ++k)
+        Put(cell, row, column + k, out);
+}
+
 void CellWriter::Write(const std::vector<DrawnCell>& cells, std::string& out)
 {
     bool all = Shown.size() != cells.size();
+    if (all && !Seq.Clear.empty()) {
+        ClearAndWrite(cells, out);
+        return;
+    }
     if (all)
         Shown.assign(cells.size(), DrawnCell{});
     for (int row = 0; row < Rows; ++row) {
-        for (int column = 0; column < Columns; ++column) {
-            const DrawnCell& cell = cells[static_cast<size_t>(row * Columns + column)];
-            if (!all && cell == Shown[static_cast<size_t>(row * Columns + column)])
-                continue;
+        int column = all ? 0 : NextChange(cells, row, 0);
+        while (column < Columns) {
             if (Seq.BottomRightScrolls && row == Rows - 1 && column == Columns - 1)
-                continue;
+                break;
             // Unchanged cells up to this one are written again where that is
             // cheaper than moving over them.
             if (Row == row && Column >= 0 && Column < column && RenditionKnown) {
@@ -190,7 +375,19 @@ void CellWriter::Write(const std::vector<DrawnCell>& cells, std::string& out)
                         Put(cells[static_cast<size_t>(row * Columns + k)], row, k, out);
             }
             MoveTo(row, column, out);
-            Put(cell, row, column, out);
+            // The run of changed cells that look like this one.
+            const DrawnCell& first = cells[static_cast<size_t>(row * Columns + column)];
+            int count = 1;
+            while (column + count < Columns) {
+                size_t at = static_cast<size_t>(row * Columns + column + count);
+                bool corner = Seq.BottomRightScrolls && row == Rows - 1 && column + count == Columns - 1;
+                if (corner || !LookAlike(cells[at], first) || cells[at].CodePoint != first.CodePoint ||
+                    (!all && LookAlike(cells[at], Shown[at])))
+                    break;
+                ++count;
+            }
+            WriteRun(cells, row, column, count, out);
+            column = all ? column + count : NextChange(cells, row, column + count);
         }
     }
 }

@@ -1,9 +1,14 @@
 // Cell writer: the bytes that take the terminal from the screen it shows to
-// the next one, with the terminal's own sequences. Only the cells that changed
-// are written, the cursor is moved the shortest way, and the colours and
-// renditions stay as the last cell left them until the next update needs
-// others: curses puts them back to normal after every update, 24 bytes a key
-// press for nothing to see. What a cell looks like is
+// the next one, with the terminal's own sequences. Only the cells that look
+// different are written (a blank without underline or reverse video looks
+// like any other of its background), the cursor is moved the shortest way,
+// runs of one glyph are repeated and runs of blanks erased where the terminal
+// can and that is shorter, the renditions and colours that change are set in
+// one sequence where the terminal's are all SGR, and they stay as the last
+// cell left them until the next update needs others. A screen whose contents
+// are unknown is cleared first, in its most common background where the
+// terminal erases in the current one, and only what differs from that is
+// drawn. What a cell looks like is
 // cell_look.h's; the session around it is terminal.h's.
 #pragma once
 #include <cstdint>
@@ -22,16 +27,22 @@ struct DrawnCell {
 };
 
 // The terminal's sequences (terminfo strings, empty where it has none).
-// Cup, Cuf, Setaf and Setab take parameters.
+// Cup, Cuf, Setaf, Setab, Rep and Ech take parameters.
 struct TerminalSequences {
-    std::string Cup, Cuf, Cr, Sgr0, Bold, Underline, Blink, Reverse, Setaf, Setab;
+    std::string Cup, Cuf, Cr, Sgr0, Bold, Underline, Blink, Reverse, Setaf, Setab, Clear, Rep, Ech;
+    // Erasing fills with the current background (bce), not the default one.
+    bool BackColourErase = false;
     // Writing the bottom-right cell would scroll the screen (auto margins
     // without the xterm's delayed wrap): that cell is left alone.
     bool BottomRightScrolls = false;
 };
 
-// The sequences of the terminal curses has set up.
+// The sequences of the terminal description that is set up.
 TerminalSequences ReadTerminalSequences();
+
+// Whether two cells look the same: blanks without underline or reverse video
+// by their background alone.
+bool LookAlike(const DrawnCell& a, const DrawnCell& b);
 
 class CellWriter {
 public:
@@ -39,8 +50,8 @@ public:
 
     explicit CellWriter(TerminalSequences sequences) : Seq(std::move(sequences)) {}
     // The terminal's contents, cursor and rendition are unknown (it was
-    // cleared, repainted by curses or used by another program): the next
-    // Write writes every cell.
+    // resized or used by another program): the next Write clears it first
+    // (or writes every cell, where the terminal cannot clear).
     void Forget();
     // Appends to `out` what makes the terminal show `cells` (Rows x Columns,
     // row by row).
@@ -48,18 +59,27 @@ public:
     // Appends the move of the cursor to a cell (0-based).
     void MoveTo(int row, int column, std::string& out);
     // Appends what puts the renditions and colours back to normal, when they
-    // may be other: before curses draws or the terminal is given away, as
-    // curses believes them normal.
+    // may be other: before the terminal is given away or something else is
+    // written to it.
     void Reset(std::string& out);
 
 private:
+    std::string RenditionBytes(const DrawnCell& cell, bool& resets) const;
     void SetRendition(const DrawnCell& cell, std::string& out);
     void Put(const DrawnCell& cell, int row, int column, std::string& out);
+    void Clear(const DrawnCell& background, std::string& out);
+    void ClearAndWrite(const std::vector<DrawnCell>& cells, std::string& out);
+    void WriteRun(const std::vector<DrawnCell>& cells, int row, int column, int count, std::string& out);
+    int NextChange(const std::vector<DrawnCell>& cells, int row, int column) const;
     std::string MoveBytes(int row, int column) const;
+    std::string MoveBytesFrom(int fromColumn, int row, int column) const;
 
     TerminalSequences Seq;
     std::vector<DrawnCell> Shown;  // what the terminal shows; empty while unknown
     int Row = -1, Column = -1;     // the cursor, -1 while unknown
     DrawnCell Rendition;           // the colours and renditions in effect
     bool RenditionKnown = false;
+    // Sgr0 is written in full after a Forget; then, where it is an SGR with
+    // only character set changes around it, as the parameter 0 of one SGR.
+    bool Sgr0Written = false;
 };

@@ -17,6 +17,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "games_table.h"
 #include "launcher/launcher.h"
 #include "platform/host/emulated/emulated_pc.h"
 #include "screen/console.h"
@@ -27,10 +28,8 @@
 
 namespace {
 
-const char* const Games[] = {"PRINCE.EXE", "WC.EXE",   "SO.EXE",     "WC2.EXE",  "KEEN4.EXE",
-                             "KEEN5.EXE",  "KEEN6.EXE", "WOLF6E.EXE", "WOLF.EXE", "DR.COM",
-                             "DR.EXE",     "DOOM.EXE",  "DOOM2.EXE"};
-const int GameCount = 13;
+const std::vector<std::string> Games = AllGameFiles();
+const int GameCount = static_cast<int>(Games.size());
 
 const uint16_t KeyTable[] = {
     0x1C0D, 0x011B, 0x3920, 0x4800, 0x5000, 0x4B00, 0x4D00, 0x0E08, 0x0F09, 0x4700, 0x4F00,
@@ -43,29 +42,6 @@ const int KeyTableSize = sizeof KeyTable / sizeof KeyTable[0];
 {
     std::fprintf(stderr, "launcher fuzz: broken rule: %s\n", rule);
     std::abort();
-}
-
-// Every program and command tail of the games table.
-std::set<std::pair<std::string, std::string>> AllowedRuns()
-{
-    std::set<std::pair<std::string, std::string>> runs;
-    runs.insert({"PRINCE.EXE", "ZULBRAN"});
-    for (const char* wc : {"WC.EXE", "SO.EXE", "WC2.EXE"})
-        runs.insert({wc, "Pelmor -k"});
-    auto levels = [&](const std::string& program, const std::string& head, int first, int last) {
-        for (int n = first; n <= last; ++n)
-            runs.insert({program, head + std::to_string(n)});
-    };
-    levels("KEEN4.EXE", " /TEDLEVEL ", 1, 18);
-    levels("KEEN5.EXE", " /TEDLEVEL ", 1, 13);
-    levels("KEEN6.EXE", " /TEDLEVEL ", 1, 18);
-    levels("WOLF6E.EXE", " /TEDLEVEL ", 0, 59);
-    levels("WOLF.EXE", " /TEDLEVEL ", 0, 20);
-    levels("DR.EXE", " ", 0, 11);
-    for (int episode = 1; episode <= 3; ++episode)
-        levels("DOOM.EXE", " -DEVPARM -WARP " + std::to_string(episode) + " ", 1, 9);
-    levels("DOOM2.EXE", " -DEVPARM -WARP ", 1, 32);
-    return runs;
 }
 
 std::string Folder;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "games_table.h"
 #include "platform/host/games/child.h"
 #include "test_env.h"
 
@@ -493,8 +494,9 @@ TEST_F(ChildRun, RefusedAndFailedStartsGiveDosErrors)
 TEST(ChildDemo, StandInsStartDirectlyAndDownRiderHasOnlyItsCom)
 {
     fs::path demo = fs::path(KALDRO_SOURCE_DIR) / "demo";
-    for (const char* game : {"PRINCE.EXE", "WC.EXE", "SO.EXE", "WC2.EXE", "KEEN4.EXE", "KEEN5.EXE", "KEEN6.EXE",
-                             "WOLF6E.EXE", "WOLF.EXE", "DOOM.EXE", "DOOM2.EXE"}) {
+    for (const std::string& game : AllGameFiles()) {
+        if (game == "DR.COM" || game == "DR.EXE")
+            continue;  // below
         SCOPED_TRACE(game);
         ChildPlan plan = PlanChild(demo.string(), game, " 1", "");
         EXPECT_EQ(KindName(plan.Kind), "native") << plan.Reason;

@@ -69,7 +69,7 @@ struct Flow {
 };
 const Flow Flows[] = {
     {"Esc at once", Esc, nullptr},
-    {"the Quit button", MainChoice(7), nullptr},
+    {"the Quit button", MainChoice(QuitIndex), nullptr},
     {"Prince Of Persia", MainChoice(0) + Space, nullptr},
     {"Wing Commander 2, its submenu left once", MainChoice(1) + Esc + Enter + MainChoice(2), nullptr},
     {"Keen 5 level 7", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, nullptr},

@@ -343,7 +343,7 @@ TEST_F(LauncherFlows, PrinceShowsItsKeyList)
 
 TEST_F(LauncherFlows, QuitAndEscEndWithTheFarewellLine)
 {
-    for (const Keys& keys : {MainChoice(7), Esc, Keys{Key::Up, Key::Enter}}) {
+    for (const Keys& keys : {MainChoice(QuitIndex), Esc, Keys{Key::Up, Key::Enter}}) {
         ASSERT_EQ(Run(keys), 0);
         auto screen = pc.ScreenCells();
         // Row 4 was the cursor's: one line end, then the farewell from column 20.
@@ -373,7 +373,7 @@ TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
         Keys Pressed;
         uint16_t Refusal;  // what DOS answers the load-and-execute call
         size_t Executions;
-    } cases[] = {{"Quit", MainChoice(7), 0, 0},
+    } cases[] = {{"Quit", MainChoice(QuitIndex), 0, 0},
                  {"Esc", Esc, 0, 0},
                  {"after the game", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, 0, 1},
                  {"a refused execution", MainChoice(1) + Enter, 8, 1}};
@@ -469,7 +469,7 @@ TEST_F(LauncherFlows, TwentyFiveRowsAndTheAdaptersOwnFontAtEveryEnd)
         EXPECT_FALSE(pc.RomFontActive());
         EXPECT_EQ(pc.CharHeight, c.Height);
         EXPECT_EQ(pc.Rows(), 25);
-        ASSERT_EQ(Run(MainChoice(7), c.Card), 0);
+        ASSERT_EQ(Run(MainChoice(QuitIndex), c.Card), 0);
         EXPECT_EQ(pc.FontBlocks[0], FontContent::Rom);
         EXPECT_EQ(pc.FontBlocks[1], FontContent::Rom);
         EXPECT_EQ(pc.CharHeight, c.Height);

@@ -202,7 +202,7 @@ TEST_F(LauncherPins, TheLevelDialogTakesItsKeyFilterAway)
 // (here 1Bh, the cursor cell's).
 TEST_F(LauncherPins, TheFarewellAndTheGameLeaveAttributeSeven)
 {
-    for (const Keys& keys : {Keys{Key::Esc}, MainChoice(7), MainChoice(1) + Keys{Key::Enter}}) {
+    for (const Keys& keys : {Keys{Key::Esc}, MainChoice(QuitIndex), MainChoice(1) + Keys{Key::Enter}}) {
         ASSERT_EQ(Run(keys), 0);
         EXPECT_EQ(ConsoleAttr, 7);
     }

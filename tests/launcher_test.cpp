@@ -7,10 +7,8 @@
 #include "system/heap.h"
 #include "winstack/winstack.h"
 
-const std::vector<std::string> AllGames = {"PRINCE.EXE", "WC.EXE",    "SO.EXE",   "WC2.EXE",  "KEEN4.EXE",
-                                           "KEEN5.EXE",  "KEEN6.EXE", "WOLF6E.EXE", "WOLF.EXE", "DR.COM",
-                                           "DR.EXE",     "DOOM.EXE",  "DOOM2.EXE"};
-const std::vector<int> MainMenuRows = {7, 9, 11, 13, 15, 17, 19, 22};
+const std::vector<std::string> AllGames = AllGameFiles();
+const std::vector<int> MainMenuRows = MainMenuButtonRows();
 
 void LauncherTest::SetUp()
 {

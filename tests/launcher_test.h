@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "games_table.h"
 #include "pc_test.h"
 
 class LauncherTest : public PcTest {

@@ -141,17 +141,6 @@ void PlayAtLevel(const LevelGame& game)
         RunGame(game.Executable, TailWith(game.TailHead, static_cast<uint8_t>(level - 1)));
 }
 
-void SpearEntry()
-{
-    PlayAtLevel(Spear);
-}
-
-// Dawn Rider, whose main-menu button reads "Down Rider".
-void DawnRiderEntry()
-{
-    PlayAtLevel(DawnRider);
-}
-
 void DoomScreenshotNote()
 {
     OpenWindow(12, 10, 58, 5, 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame, " DOOM "_mik);

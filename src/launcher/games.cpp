@@ -2,6 +2,23 @@
 #include "launcher/games.h"
 #include "launcher/launcher.h"
 
+// The games of one program and a level dialog, each with its entry.
+static const LevelGame Spear = {"WOLF.EXE"_mik, "WOLF.EXE"_mik, 21, " SPEAR OF DESTINY "_mik, " /TEDLEVEL "_mik};
+// Tested as DR.COM but run as DR.EXE, deliberately kept so: a folder with
+// DR.COM alone passes the test and then fails to run, with the error line.
+static const LevelGame DawnRider = {"DR.COM"_mik, "DR.EXE"_mik, 12, " DAWN RIDER "_mik, " "_mik};
+
+void SpearEntry()
+{
+    PlayAtLevel(Spear);
+}
+
+// Dawn Rider, whose main-menu button reads "Down Rider".
+void DawnRiderEntry()
+{
+    PlayAtLevel(DawnRider);
+}
+
 const Game Games[] = {
     {"     Prince Of Persia 1     "_mik, "Активира специалните клавиши"_mik, PrinceEntry},
     {"     Wing Commander 1-2     "_mik, "Не намаляват щитовете"_mik, WingCommanderEntry},
@@ -66,9 +83,3 @@ static const GameChoice Doom1Choices[] = {
     {"           Quit              "_mik, 9, {}, 0},
 };
 const Submenu Doom1Menu = {4, 20, 9, 39, 11, " DOOM 1 "_mik, 5, CountOf(Doom1Choices), Doom1Choices};
-
-// The level from 0 on, after the id engine's switch.
-const LevelGame Spear = {"WOLF.EXE"_mik, "WOLF.EXE"_mik, 21, " SPEAR OF DESTINY "_mik, " /TEDLEVEL "_mik};
-// Tested as DR.COM but run as DR.EXE, deliberately kept so: a folder with
-// DR.COM alone passes the test and then fails to run, with the error line.
-const LevelGame DawnRider = {"DR.COM"_mik, "DR.EXE"_mik, 12, " DAWN RIDER "_mik, " "_mik};

@@ -38,7 +38,8 @@ struct Submenu {
 extern const Submenu WingCommanderMenu, KeenMenu, WolfensteinMenu, DoomMenu, Doom1Menu;
 
 // A game of one program chosen straight from the main menu, with a level
-// dialog: the command tail is TailHead and the level less one.
+// dialog: the command tail is TailHead and the level less one. Such a game is
+// wholly in games.cpp: its LevelGame, its entry of one line and its row.
 struct LevelGame {
     TextRef Tested;       // the file that must be there
     TextRef Executable;   // the program run
@@ -46,7 +47,6 @@ struct LevelGame {
     TextRef Title;        // the level dialog's
     TextRef TailHead;
 };
-extern const LevelGame Spear, DawnRider;
 // Tests the game's file, asks for the level and runs it; returns when the
 // file is missing or the dialog is cancelled.
 void PlayAtLevel(const LevelGame& game);

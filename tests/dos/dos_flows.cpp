@@ -1,4 +1,5 @@
 #include "dos_flows.h"
+#include "games_table.h"
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -37,9 +38,7 @@ const Keys Enter = {Key::Enter};
 const Keys Esc = {Key::Esc};
 const Keys Space = {Key::Space};
 
-const std::vector<std::string> AllGames = {"PRINCE.EXE", "WC.EXE",     "SO.EXE",   "WC2.EXE", "KEEN4.EXE",
-                                           "KEEN5.EXE",  "KEEN6.EXE",  "WOLF6E.EXE", "WOLF.EXE", "DR.COM",
-                                           "DR.EXE",     "DOOM.EXE",   "DOOM2.EXE"};
+const std::vector<std::string> AllGames = AllGameFiles();
 
 struct Suite {
     std::vector<DosRunPlan> Plans;
@@ -143,7 +142,7 @@ const std::vector<DosAdapter>& Adapters()
 const std::vector<Flow>& Flows()
 {
     static const std::vector<Flow> flows = {
-        {"Quit", Keys{F, S} + Downs(7) + Keys{S} + Enter, {}, Ending::Farewell, "", ""},
+        {"Quit", Keys{F, S} + Downs(QuitIndex) + Keys{S} + Enter, {}, Ending::Farewell, "", ""},
         {"Esc", Keys{S} + Esc, {}, Ending::Farewell, "", ""},
         {"Prince", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN"},
         {"WingCommander1", Downs(1) + Enter + Keys{S} + Enter, {}, Ending::Game, "WC.EXE", "Pelmor -k"},

@@ -12,9 +12,7 @@ case_main_menu() {
     local text
     text=$(screen)
     local line
-    for line in "KALDRO by The Zorvathel" " Главно меню " \
-        "Prince Of Persia 1" "Wing Commander 1-2" "Commander Keen 4-6" "Wolfenstein 3D" \
-        "Spear Of Destiny" "Down Rider" "Doom 1-2" "Quit" \
+    for line in "KALDRO by The Zorvathel" " Главно меню " "${GAME_CAPTIONS[@]}" "Quit" \
         "Активира специалните клавиши" "Не намаляват щитовете" "Изход от KALDRO"; do
         grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
     done
@@ -207,7 +205,7 @@ quit_case() {
     wait_for_main_menu
     expect_screen_lacks "before-kaldro-marker"
     if [ "$how" = button ]; then
-        press_down_to "Quit" 7
+        press_down_to "Quit" "$QUIT_INDEX"
         keys Enter
     else
         keys Escape

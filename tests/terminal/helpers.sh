@@ -161,8 +161,15 @@ expect_nothing_ran() {
 
 # --- the games folder --------------------------------------------------------
 
-GAME_FILES=(PRINCE.EXE WC.EXE SO.EXE WC2.EXE KEEN4.EXE KEEN5.EXE KEEN6.EXE
-    WOLF6E.EXE WOLF.EXE DR.COM DR.EXE DOOM.EXE DOOM2.EXE)
+# The games from the tests' games table (tests/games_table.h), whose rows
+# begin with the caption and name each file in quotes: the captions in menu
+# order, Quit's index after them, and every file of a folder with all games.
+GAMES_TABLE=$TEST_DIR/../games_table.h
+mapfile -t GAME_CAPTIONS < <(sed -n 's/^    {"\([^"]*\)", {.*/\1/p' "$GAMES_TABLE")
+QUIT_INDEX=${#GAME_CAPTIONS[@]}
+mapfile -t GAME_FILES < <(sed -n '/^inline const std::vector<TestGame> TestGames = {$/,/^};$/p' "$GAMES_TABLE" |
+    grep -o '"[A-Z0-9]*\.\(EXE\|COM\)"' | tr -d '"' | awk '!seen[$0]++')
+[ "$QUIT_INDEX" -gt 0 ] && [ "${#GAME_FILES[@]}" -gt 0 ] || { echo "no games read from $GAMES_TABLE" >&2; exit 1; }
 
 make_games() {
     local name

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "games_table.h"
 #include "launcher/launcher.h"
 #include "platform/host/emulated/emulated_pc.h"
 #include "screen_picture.h"
@@ -33,13 +34,10 @@ std::vector<uint8_t> LoadedFont(const EmulatedPc& pc)
 
 bool Take(const Shot& shot, const std::filesystem::path& games, const std::filesystem::path& out)
 {
-    static const char* AllGames[] = {"PRINCE.EXE", "WC.EXE",   "SO.EXE",     "WC2.EXE",  "KEEN4.EXE",
-                                     "KEEN5.EXE",  "KEEN6.EXE", "WOLF6E.EXE", "WOLF.EXE", "DR.COM",
-                                     "DOOM.EXE",   "DOOM2.EXE"};
     std::filesystem::remove_all(games);
     std::filesystem::create_directories(games);
-    for (const char* game : AllGames)
-        if (shot.Missing == nullptr || std::string(game) != shot.Missing)
+    for (const std::string& game : AllGameFiles())
+        if (shot.Missing == nullptr || game != shot.Missing)
             std::ofstream(games / game) << "stand-in";
 
     EmulatedPc pc(Adapter::Vga);

@@ -178,20 +178,21 @@ EOF
     done
 }
 
-# Stopped while the menu waits (SIGTSTP; or SIGSTOP, which cannot be caught;
-# Ctrl-Z is a key there) and continued with fg in bash, which puts its own tty
-# settings back when a job stops: on SIGTSTP the shell gets the terminal back
+# Stopped while the menu waits (SIGTSTP, SIGTTIN or SIGTTOU sent with kill;
+# or SIGSTOP, which cannot be caught; Ctrl-Z is a key there) and continued
+# with fg in bash, which puts its own tty settings back when a job stops: on
+# the three the shell gets the terminal back
 # while kaldro is stopped, and after fg the menu is repainted in the
 # alternate screen and reads keys one by one again.
 case_stop_menu() {
     make_games
     start_job_shell bash
     local how
-    for how in TSTP STOP; do
+    for how in TSTP TTIN TTOU STOP; do
         run_kaldro_job direct
         kill -s "$how" "$(cat "$WORK/kaldro.pid")"
         wait_for_line '^\[1\]\+ +Stopped'
-        if [ "$how" = TSTP ]; then  # SIGSTOP stops before anything can be given back
+        if [ "$how" != STOP ]; then  # SIGSTOP stops before anything can be given back
             expect_screen_lacks " Главно меню "
             expect_terminal_given_back "$how at the menu"
         fi
@@ -207,6 +208,89 @@ case_stop_menu() {
         [ "$how" = STOP ] || wait_for_line '^\[1\]\+ +Stopped'
         wait_for "Thank you for using KALDRO"
     done
+}
+
+# Stops and continues that come close together, or often, or from anyone.
+# Keys typed while kaldro was stopped (by SIGSTOP) are there after the
+# continue, also through a storm of continues; another process that reads
+# the terminal too takes keys, not the launcher's end. As a job of bash: a
+# SIGTSTP with a SIGCONT right after it leaves kaldro running, and while a
+# game runs, SIGTSTP, SIGTTIN or SIGTTOU sent to kaldro alone does not stop
+# it without the game.
+case_stop_races() {
+    make_games
+    start_pane 80 25 env TERM=xterm-256color \
+        sh -c 'cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
+        sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+    wait_for_main_menu
+    local pid i
+    pid=$(cat "$WORK/kaldro.pid")
+    kaldro_state() { awk '/^State:/ {print $2}' "/proc/$pid/status"; }
+    kill -STOP "$pid"
+    poll test "$(kaldro_state)" = T || fail "SIGSTOP did not stop kaldro"
+    keys Down Down
+    sleep 0.2  # the keys wait in the terminal
+    for ((i = 0; i < 100; i++)); do kill -CONT "$pid"; done
+    wait_for_current "Commander Keen 4-6"
+    # A second reader of the terminal while keys come.
+    timeout 2 cat "$(pane_tty)" >/dev/null &
+    local reader=$!
+    for ((i = 0; i < 100; i++)); do keys Up; done
+    kill "$reader" 2>/dev/null
+    wait "$reader" 2>/dev/null
+    [ ! -s "$EXIT_FILE" ] || fail "kaldro ended while another process read the terminal: $(cat "$EXIT_FILE")"
+    wait_for " Главно меню "  # on whichever button the keys it got left it
+    keys Escape
+    expect_exit 0
+
+    # In a process group of its own in the foreground, whose parent waits
+    # for it without job control (so no shell takes the terminal when it
+    # stops): SIGCONT from 0 to 78 microseconds after SIGTSTP, while kaldro
+    # gives the terminal back.
+    new_round
+    rm -f "$WORK/kaldro.pid"
+    start_pane 80 25 env TERM=xterm-256color PID_FILE="$WORK/kaldro.pid" EXIT_FILE="$EXIT_FILE" \
+        sh -c 'cd "$1" && exec perl -MPOSIX -e '\''
+        my $pid = fork // die;
+        if ($pid == 0) {
+            setpgid(0, 0) or die;
+            my $ttou = POSIX::SigSet->new(SIGTTOU);
+            sigprocmask(SIG_BLOCK, $ttou) or die;
+            tcsetpgrp(0, getpgrp()) or die;
+            sigprocmask(SIG_UNBLOCK, $ttou) or die;
+            exec @ARGV or die;
+        }
+        open(my $out, ">", $ENV{PID_FILE}) or die; print $out "$pid\n"; close $out;
+        waitpid($pid, 0);
+        open($out, ">", $ENV{EXIT_FILE}) or die; print $out "EXIT=", $? >> 8, "\n"; close $out;
+        '\'' "$2"' sh "$GAMES" "$KALDRO"
+    wait_for_main_menu
+    pid=$(cat "$WORK/kaldro.pid")
+    for ((i = 0; i < 40; i++)); do
+        perl -MTime::HiRes=usleep -e 'kill "TSTP", $ARGV[0]; usleep($ARGV[1]) if $ARGV[1]; kill "CONT", $ARGV[0]' \
+            "$pid" $((i * 2))
+        sleep 0.05
+        [ "$(kaldro_state)" != T ] || { kill -CONT "$pid"; fail "left stopped after SIGTSTP and SIGCONT $((i * 2)) microseconds apart"; }
+    done
+    wait_for " Главно меню "
+    keys Escape
+    expect_exit 0
+
+    new_round
+    start_job_shell bash
+    sleeping_stand_in "$GAMES/PRINCE.EXE"
+    run_kaldro_job direct
+    pid=$(cat "$WORK/kaldro.pid")
+    start_prince
+    local game how
+    game=$(game_pid)
+    for how in TSTP TTIN TTOU; do
+        kill -s "$how" "$pid"
+        sleep 0.1
+        [ "$(kaldro_state)" != T ] || fail "SIG$how stopped kaldro alone while the game ran"
+    done
+    kill "$game"
+    expect_job_exit 0
 }
 
 # Ctrl-Z while a game runs stops the game and kaldro with it; after fg the

@@ -1,7 +1,9 @@
 #include "platform/host/terminal/signals.h"
 #include <cerrno>
+#include <ucontext.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "platform/host/terminal/give_back.h"
 #include "platform/host/terminal/terminal.h"
 
 // The game being waited for, -1 while none runs. Handlers read it.
@@ -90,24 +92,55 @@ static void OnEndingSignal(int signal, siginfo_t* info, void*)
     EndBySignal(signal);
 }
 
-// SIGTSTP while the menu waits (there Ctrl-Z is a key, so the signal comes
-// from kill or a shell): the terminal is given back, then the launcher stops; the continue that follows is OnContinueSignal's. While a game runs
-// the launcher stops only when the game does (WaitForGame).
+// A continue came while a stop handler ran, from its first instruction on:
+// set by OnContinueSignal, which may run inside OnStopSignal (that one
+// leaves SIGCONT unblocked, and it alone runs with SIGTSTP blocked and
+// SIGCONT not), cleared as OnStopSignal ends.
+static volatile sig_atomic_t ContinuedInStop = 0;
+static pid_t OwnPid = -1;  // the launcher's, for a stop sent to itself
+
+// SIGTSTP, SIGTTIN or SIGTTOU while the menu waits (there Ctrl-Z is a key,
+// so the signal comes from kill or a shell): the terminal is given back,
+// where the launcher has it (not in the background, where it is another
+// job's), then the launcher stops; the continue that follows is
+// OnContinueSignal's. A continue may come while the terminal is given back:
+// it has undone the stop already, and stopping after it would leave the
+// launcher stopped with no one to continue it. So the stop is sent again
+// first thing, and stays pending, blocked by the handler's mask: a continue
+// that comes from then on discards it (as it discards any pending stop),
+// and one that came before is noted by OnContinueSignal and the stop taken
+// back. (glibc's raise is not used: it blocks every signal while it sends,
+// and a stop sent then discards a continue that came meanwhile, unseen.)
+// While a game runs the launcher stops only when the game does
+// (WaitForGame).
 static void OnStopSignal(int signal)
 {
     if (GamePid > 0)
         return;
     int saved = errno;
-    GiveTerminalBack();
+    kill(OwnPid, signal);
+    if (TtyFd >= 0 && tcgetpgrp(TtyFd) == getpgrp())
+        GiveTerminalBack();
     struct sigaction ours;
     SetDefaultAction(signal, &ours);
-    RaiseUnblocked(signal);  // stopped here until continued
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    if (ContinuedInStop) {
+        timespec now = {0, 0};
+        sigtimedwait(&only, nullptr, &now);  // continued already: no stop
+    } else {
+        sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until continued
+    }
+    ContinuedInStop = 0;
     sigaction(signal, &ours, nullptr);
     errno = saved;
 }
 
-static void OnContinueSignal(int)
+static void OnContinueSignal(int, siginfo_t*, void* context)
 {
+    if (sigismember(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGTSTP))
+        ContinuedInStop = 1;  // it interrupted OnStopSignal
     if (GamePid > 0)
         return;  // the game's terminal, the game's repaint
     int saved = errno;
@@ -115,10 +148,14 @@ static void OnContinueSignal(int)
     errno = saved;
 }
 
-static void Install(int signal, void (*handler)(int))
+// `letThrough`, when not 0, may interrupt the handler: a continue, which
+// only notes that the terminal is to be taken again.
+static void Install(int signal, void (*handler)(int), int letThrough = 0)
 {
     struct sigaction action {}, previous;
     sigfillset(&action.sa_mask);  // one handler at a time: each may give the terminal back
+    if (letThrough != 0)
+        sigdelset(&action.sa_mask, letThrough);
     action.sa_handler = handler;
     if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
         sigaction(signal, &action, nullptr);
@@ -136,12 +173,20 @@ static void InstallEnding(int signal)
 
 void InstallSignalHandlers()
 {
+    OwnPid = getpid();
     for (int signal : EndingSignals)
         InstallEnding(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         InstallEnding(signal);
-    Install(SIGTSTP, OnStopSignal);
-    Install(SIGCONT, OnContinueSignal);
+    Install(SIGTSTP, OnStopSignal, SIGCONT);
+    Install(SIGTTIN, OnStopSignal, SIGCONT);
+    Install(SIGTTOU, OnStopSignal, SIGCONT);
+    struct sigaction continued {}, previous;
+    sigfillset(&continued.sa_mask);
+    continued.sa_sigaction = OnContinueSignal;
+    continued.sa_flags = SA_SIGINFO;  // the mask of what it interrupted
+    if (sigaction(SIGCONT, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+        sigaction(SIGCONT, &continued, nullptr);
 }
 
 void BlockSignals(sigset_t& previous)
@@ -169,6 +214,8 @@ void ResetSignalsInChild(const sigset_t& previous)
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         ResetToDefault(signal);
     ResetToDefault(SIGTSTP);
+    ResetToDefault(SIGTTIN);
+    ResetToDefault(SIGTTOU);
     ResetToDefault(SIGCONT);
     ResetToDefault(SIGWINCH);
     sigprocmask(SIG_SETMASK, &previous, nullptr);

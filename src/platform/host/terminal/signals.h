@@ -5,11 +5,11 @@
 //
 // While the menu waits, an ending signal gives the terminal back and then
 // ends the program with its default action, so the exit status is the
-// signal's; SIGTSTP gives the terminal back and stops, and a continue (also
-// after SIGSTOP) takes it again and repaints. While a game runs the terminal is the game's: an ending
-// signal is passed on to the game, which is waited for before the program
-// ends; the launcher stops when the game stops and continues it when it is
-// continued itself.
+// signal's; SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and stop, and
+// a continue (also after SIGSTOP) takes it again and repaints. While a game
+// runs the terminal is the game's: an ending signal is passed on to the
+// game, which is waited for before the program ends; the launcher stops
+// when the game stops and continues it when it is continued itself.
 #pragma once
 #include <csignal>
 #include <sys/types.h>

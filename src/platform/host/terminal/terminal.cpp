@@ -224,11 +224,13 @@ void Terminal::Resume()
     // may have drawn anything, so all of it is repainted, and keys typed for
     // the child are not the launcher's. The modes a child may have left
     // are undone first, so curses starts from the terminal's normal state.
-    if (ScreenOwner == ChildOwner)
+    // After a stop and a continue, keys typed ahead are the launcher's.
+    if (ScreenOwner == ChildOwner) {
         WriteAll(TtyFd, ResetBytes, ResetLength);
+        flushinp();
+    }
     Suspended = false;
     ScreenOwner = CursesOwner;
-    flushinp();
     clearok(curscr, TRUE);
     ForceDraw = true;
     ShownVisibility = -1;

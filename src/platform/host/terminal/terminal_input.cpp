@@ -129,12 +129,15 @@ void Terminal::ReadTerminal(EmulatedPc& pc, int waitMs)
         TakeNewSize(pc);
     Decoded.clear();
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
-        // Readable with nothing to read is end of file.
+        // A terminal that went away says so (POLLHUP, and POLLERR or POLLNVAL
+        // for one that cannot be read). Readable with nothing to read is
+        // another process that read the terminal first, as a job in the
+        // background may: nothing came for the launcher.
         int waiting = 0;
-        if ((fds[0].revents & POLLNVAL) || ioctl(InputFd, FIONREAD, &waiting) != 0 || waiting == 0)
+        if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) || ioctl(InputFd, FIONREAD, &waiting) != 0)
             EndAsOnHangUp();
         uint8_t bytes[256];
-        ssize_t got = read(InputFd, bytes, std::min(static_cast<size_t>(waiting), sizeof bytes));
+        ssize_t got = waiting == 0 ? 0 : read(InputFd, bytes, std::min(static_cast<size_t>(waiting), sizeof bytes));
         for (ssize_t i = 0; i < got; ++i)
             Decoder.Feed(bytes[i], Decoded);
         if (got > 0)

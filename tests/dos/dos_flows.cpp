@@ -126,15 +126,25 @@ Suite& TheRuns()
 
 }  // namespace
 
+// DOSBox-X has DOSBox's four and more: a true MDA, the PCjr's and the
+// Tandy's video (a CGA to the launcher) and an S3 SVGA.
 const std::vector<DosAdapter>& Adapters()
 {
-    static const std::vector<DosAdapter> adapters = {
+    static const std::vector<DosAdapter> dosbox = {
         {"Vga", "vgaonly", Adapter::Vga},
         {"Ega", "ega", Adapter::Ega},
         {"Cga", "cga", Adapter::Cga},
         {"Hercules", "hercules", Adapter::Mda},
     };
-    return adapters;
+    static const std::vector<DosAdapter> dosboxX = [] {
+        std::vector<DosAdapter> adapters = dosbox;
+        adapters.push_back({"Mda", "mda", Adapter::Mda});
+        adapters.push_back({"Pcjr", "pcjr", Adapter::Cga});
+        adapters.push_back({"Tandy", "tandy", Adapter::Cga});
+        adapters.push_back({"SvgaS3", "svga_s3", Adapter::Vga});
+        return adapters;
+    }();
+    return DosEmulator == Emulator::DosBoxX ? dosboxX : dosbox;
 }
 
 // S marks the screen to save, F the font; the marks sit where the launcher

@@ -75,6 +75,14 @@ bool HasCharacterGenerator(const DosAdapter& adapter)
     return adapter.Emulated == Adapter::Vga || adapter.Emulated == Adapter::Ega;
 }
 
+// The BIOS's rows less one (40:84h) for 25 rows. An EGA's or VGA's BIOS keeps
+// the byte; a CGA's or MDA's has none, and DOSBox-X leaves it 0 there as
+// those BIOSes do (DOSBox sets it everywhere): what the start screen shows.
+uint8_t RowsLessOne(const DosRunOutcome& dos)
+{
+    return dos.Start.State.Rows == 0 ? 0 : 24;
+}
+
 }  // namespace
 
 class DosFlowTest : public ::testing::TestWithParam<FlowCase> {
@@ -129,7 +137,7 @@ TEST_P(DosFlowTest, EndsWithTheMachineGivenBack)
     uint8_t textMode = Monochrome(TheAdapter()) ? 7 : 3;
     for (const auto& [mark, screen] : Dos().Screens) {
         EXPECT_EQ(screen.State.Mode, textMode) << "mark " << mark;
-        EXPECT_EQ(screen.State.Rows, 24) << "mark " << mark << ": rows less one (40:84h)";
+        EXPECT_EQ(screen.State.Rows, RowsLessOne(Dos())) << "mark " << mark << ": rows less one (40:84h)";
     }
     const SavedScreen& start = Dos().Start;
     const SavedScreen& final = Dos().Final;
@@ -137,7 +145,7 @@ TEST_P(DosFlowTest, EndsWithTheMachineGivenBack)
     int startRow = start.State.CursorRow + 1;
     for (int row = 1; row < startRow; ++row)
         EXPECT_EQ(RowOf(final.Cells, row), RowOf(start.Cells, row)) << "row " << row;
-    EXPECT_EQ(final.State.Rows, 24) << "rows after the launcher";
+    EXPECT_EQ(final.State.Rows, RowsLessOne(Dos())) << "rows after the launcher";
     switch (TheFlow().Ends) {
     case Ending::Farewell: {
         std::string line = RowOf(final.Cells, startRow + 1);
@@ -197,7 +205,7 @@ TEST_P(DosFlowTest, GameStartsWithItsTailOnAMachineGivenBack)
     const DosAdapter& adapter = TheAdapter();
     EXPECT_EQ(Dos().GameNumber("mode"), Dos().Start.State.Mode);
     EXPECT_EQ(Dos().GameNumber("cursor"), Monochrome(adapter) ? 0x0C0Du : 0x0607u) << "the normal cursor";
-    EXPECT_EQ(Dos().GameNumber("rows"), 24u) << "rows less one";
+    EXPECT_EQ(Dos().GameNumber("rows"), RowsLessOne(Dos())) << "rows less one";
     EXPECT_EQ(game.at("font"), HasCharacterGenerator(adapter) ? "rom" : "none");
     // Blinking: a VGA's attribute controller can be read back, a CGA's and an
     // MDA's mode register has its BIOS copy at 40:65h; an EGA keeps neither.

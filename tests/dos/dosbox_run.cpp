@@ -16,14 +16,19 @@
 
 namespace fs = std::filesystem;
 
+Emulator DosEmulator = Emulator::DosBox;
+std::string NodePackageFolder;
+
 namespace {
 
 // A run takes about a second with cycles=max; a bad instruction hangs DOSBox
 // instead of ending it, so every run has a time-out, wide enough for a run
-// that shares a loaded machine with other test runs.
+// that shares a loaded machine with other test runs. A DOSBox-X session
+// takes about three seconds; the Node runner ends it after the same time-out,
+// and timeout(1) ends a runner that stopped answering.
 const int TimeoutSeconds = 90;
 
-// DOSBoxes at once: half the cores, and at most four, since each takes a
+// Emulators at once: half the cores, and at most four, since each takes a
 // core of its own with cycles=max and other tests (and other runs of the
 // suite) share the machine. KALDRO_DOS_JOBS sets the number.
 unsigned DosBoxesAtOnce()
@@ -33,6 +38,9 @@ unsigned DosBoxesAtOnce()
             return static_cast<unsigned>(n);
     return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
 }
+
+// The Node runner's exit status when the WebAssembly build crashed.
+const int CrashedStatus = 3;
 
 SavedScreen ReadScreen(const fs::path& path)
 {
@@ -67,15 +75,18 @@ std::string ScriptText(const DosRunPlan& plan)
     return text;
 }
 
+// DOSBox mounts the run's folder; DOSBox-X's drive is in memory, made from
+// the folder's files, and its root is the current folder.
 std::string Config(const DosRunPlan& plan, const fs::path& folder)
 {
+    std::string drive = DosEmulator == Emulator::DosBoxX ? "." : "\"" + folder.string() + "\"";
     return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n"
            "[cpu]\ncycles=max\n"
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
            "[autoexec]\n"
            "@echo off\n"
-           "mount c \"" + folder.string() + "\"\n"
+           "mount c " + drive + "\n"
            "c:\n"
            "cls\n"
            "echo KALDRO DOS TEST\n"
@@ -83,10 +94,11 @@ std::string Config(const DosRunPlan& plan, const fs::path& folder)
            "exit\n";
 }
 
-// DOSBox as a child of its own, in the run's folder, with HOME there too so
-// that its own settings file is written there and not shared between runs.
-// posix_spawn, since other threads start DOSBoxes at the same time.
-int RunDosBox(const fs::path& folder)
+// The emulator as a child of its own, in the run's folder, with HOME there
+// too so that DOSBox's own settings file is written there and not shared
+// between runs; its output goes to dosbox.log. posix_spawn, since other
+// threads start emulators at the same time.
+int RunEmulator(const fs::path& folder)
 {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e)
@@ -99,9 +111,14 @@ int RunDosBox(const fs::path& folder)
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string seconds = std::to_string(TimeoutSeconds);
     std::string conf = (folder / "dosbox.conf").string();
-    const char* argv[] = {"timeout", seconds.c_str(), "dosbox", "-conf", conf.c_str(), "-noconsole", "-exit", nullptr};
+    std::string seconds = std::to_string(TimeoutSeconds);
+    std::vector<const char*> argv = {"timeout", seconds.c_str(), "dosbox", "-conf", conf.c_str(), "-noconsole", "-exit"};
+    std::string outerSeconds = std::to_string(TimeoutSeconds + 10);
+    if (DosEmulator == Emulator::DosBoxX)
+        argv = {"timeout", outerSeconds.c_str(), "node", KALDRO_DOSBOX_X_RUNNER, NodePackageFolder.c_str(),
+                conf.c_str(), folder.c_str(), seconds.c_str()};
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -110,7 +127,7 @@ int RunDosBox(const fs::path& folder)
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t pid;
-    int failed = posix_spawnp(&pid, "timeout", &actions, nullptr, const_cast<char* const*>(argv), envp.data());
+    int failed = posix_spawnp(&pid, "timeout", &actions, nullptr, const_cast<char* const*>(argv.data()), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (failed != 0)
         return -1;
@@ -139,13 +156,22 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
     std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(plan);
     std::ofstream(folder / "dosbox.conf") << Config(plan, folder);
 
-    int code = RunDosBox(folder);
+    // The WebAssembly build crashes a session now and then, before it writes
+    // anything back: such a session runs once more, and a second crash fails.
+    int code = RunEmulator(folder);
+    if (code == CrashedStatus && DosEmulator == Emulator::DosBoxX)
+        code = RunEmulator(folder);
+    std::string emulator = EmulatorName();
     if (code == 124) {
-        outcome.Error = "DOSBox did not end within " + std::to_string(TimeoutSeconds) + " s (a hang?)";
+        outcome.Error = emulator + " did not end within " + std::to_string(TimeoutSeconds) + " s (a hang?)";
+        return outcome;
+    }
+    if (code == CrashedStatus && DosEmulator == Emulator::DosBoxX) {
+        outcome.Error = "DOSBox-X crashed twice (see dosbox.log)";
         return outcome;
     }
     if (!fs::exists(folder / "RESULT.TXT")) {
-        outcome.Error = "no RESULT.TXT (DOSBox exit code " + std::to_string(code) + ")";
+        outcome.Error = "no RESULT.TXT (" + emulator + " exit code " + std::to_string(code) + ")";
         return outcome;
     }
     outcome.Result = ReadValues(folder / "RESULT.TXT");
@@ -201,10 +227,21 @@ uint32_t DosRunOutcome::SeamNumber(const std::string& key) const
     return HexOf(Seam, key);
 }
 
+const char* EmulatorName()
+{
+    return DosEmulator == Emulator::DosBoxX ? "DOSBox-X" : "DOSBox";
+}
+
 std::string DosBoxMissing(const std::string& dosBuild)
 {
-    if (std::system("command -v dosbox >/dev/null 2>&1") != 0)
+    if (DosEmulator == Emulator::DosBox && std::system("command -v dosbox >/dev/null 2>&1") != 0)
         return "dosbox is not installed (apt-get install dosbox)";
+    if (DosEmulator == Emulator::DosBoxX) {
+        if (std::system("command -v node >/dev/null 2>&1") != 0)
+            return "node is not installed (apt-get install nodejs)";
+        if (!fs::exists(fs::path(NodePackageFolder) / "dist" / "wdosbox-x.wasm"))
+            return "the npm package emulators is not in " + NodePackageFolder + " (bash scripts/setup installs it)";
+    }
     for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM", "SEAMTEST.COM", "KEXEC.COM"})
         if (!fs::exists(fs::path(dosBuild) / name))
             return dosBuild + "/" + name + " is missing (cmake --preset dos && cmake --build --preset dos)";

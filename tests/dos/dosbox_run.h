@@ -1,6 +1,7 @@
-// Running the DOS test driver in DOSBox, headless, and reading back what it
-// and the stand-in game saved. Each run has a folder of its own as drive C:,
-// with KALDRO.COM, KTEST.COM, and GAME.COM under the games' names.
+// Running the DOS test driver in DOSBox, headless, or in DOSBox-X under Node,
+// and reading back what it and the stand-in game saved. Each run has a folder
+// of its own as drive C:, with KALDRO.COM, KTEST.COM, and GAME.COM under the
+// games' names.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -18,8 +19,16 @@ struct SavedScreen {
     ScreenTrailer State{};
 };
 
+// The emulator every run of the test program goes to, chosen by its main:
+// Debian's DOSBox, or DOSBox-X (WebAssembly, from the npm package
+// "emulators") under Node, through tests/dos/dosbox_x.js.
+enum class Emulator { DosBox, DosBoxX };
+extern Emulator DosEmulator;
+extern std::string NodePackageFolder;  // node_modules/emulators, for DOSBox-X
+const char* EmulatorName();           // "DOSBox" or "DOSBox-X", for messages
+
 struct DosRunPlan {
-    std::string Machine;             // DOSBox's machine: vgaonly, ega, cga, hercules
+    std::string Machine;             // the emulator's machine: vgaonly, ega, cga, hercules, ...
     std::string Program;             // what KTEST runs: KALDRO.COM, or a game alone
     std::vector<uint16_t> Script;    // keys and marks
     int StartMode = -1;              // a video mode KTEST sets first, or -1
@@ -42,10 +51,11 @@ struct DosRunOutcome {
     uint32_t SeamNumber(const std::string& key) const;
 };
 
-// What is missing to run DOSBox tests, or an empty text.
+// What is missing to run the tests in the chosen emulator, or an empty text.
 std::string DosBoxMissing(const std::string& dosBuild);
 
-// Runs every plan, several DOSBoxes at a time; the outcomes in plan order.
+// Runs every plan in the chosen emulator, several at a time; the outcomes in
+// plan order.
 std::vector<DosRunOutcome> RunInDosBox(const std::vector<DosRunPlan>& plans, const std::string& dosBuild);
 
 // Removes the run folders, unless KALDRO_KEEP_DOS_RUNS is set.

@@ -33,6 +33,11 @@ KeyboardHook:
     pushw %fs
     pushw %gs
     pushfw
+    movw %cs:CallerSS, %ax      # the caller's CS, above its IP in the interrupt's frame
+    movw %ax, %es
+    movw %cs:CallerESP, %bx
+    movw %es:2(%bx), %ax
+    movw %ax, %cs:CallerCS
     movw %cs, %ax
     movw %ax, %ds
     movw %ax, %es
@@ -48,6 +53,21 @@ KeyboardHook:
     movl %cs:CallerESP, %esp
     movb $0, %cs:HookBusy
 9:  ljmp *%cs:OldKeyboardVector
+
+    # The PCjr's BIOS has no wait service: INT 15h AH=86h returns carry set
+    # and AH=86h ("not supported") at once. DOSBox-X's PCjr waits for the
+    # AT's real-time clock instead, which it does not have, and never returns.
+    # Only BX is borrowed, kept in the code segment, so nothing is pushed.
+    .globl NoWaitHook
+NoWaitHook:
+    cmpb $0x86, %ah
+    jne 9f
+    movw %bx, %cs:SavedBX
+    movw %sp, %bx
+    orb $1, %ss:4(%bx)          # the carry flag in the interrupt's frame
+    movw %cs:SavedBX, %bx
+    iretw
+9:  ljmp *%cs:OldWaitVector
 
     .globl ExecChild
 ExecChild:
@@ -82,12 +102,15 @@ ExecChild:
 
     .popsection
     .pushsection .data.keyboard_hook,"aw",@progbits
-    .globl HookBusy, OldKeyboardVector
+    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector
     .balign 4
 OldKeyboardVector: .long 0
+OldWaitVector: .long 0
+SavedBX: .word 0
 CallerESP: .long 0
 CallerSS: .word 0
 CallerAX: .word 0
+CallerCS: .word 0
 ExecSP: .word 0
 ExecAX: .word 0
 HookBusy: .byte 0

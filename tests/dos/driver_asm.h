@@ -1,8 +1,10 @@
 // The test driver's assembly. KeyboardHook, its handler of INT 16h: each time
 // the program it runs asks the keyboard BIOS for a key (functions 00h, 01h,
-// 10h, 11h) it switches to a stack of its own, calls ServeKeyboardPoll and
-// passes the call on to the BIOS unchanged; calls made while ServeKeyboardPoll
-// runs pass straight on. ExecChild, load-and-execute with the driver's stack
+// 10h, 11h) it notes the caller's code segment, switches to a stack of its
+// own, calls ServeKeyboardPoll and passes the call on to the BIOS unchanged;
+// calls made while ServeKeyboardPoll runs pass straight on. NoWaitHook, for
+// INT 15h on a PCjr: the wait service answers "not supported", as the PCjr's
+// own BIOS does. ExecChild, load-and-execute with the driver's stack
 // kept in the code segment, since the seam's Intr keeps its own there too and
 // ServeKeyboardPoll calls Intr while the EXEC is still under way.
 #pragma once
@@ -11,7 +13,10 @@
 extern "C" {
 extern uint16_t OldKeyboardVector[2];  // offset, segment: as a far jump reads it
 extern volatile uint8_t HookBusy;      // 1 while ServeKeyboardPoll runs
+extern uint16_t CallerCS;              // the code segment the INT 16h came from
 void KeyboardHook();
+extern uint16_t OldWaitVector[2];
+void NoWaitHook();
 void ServeKeyboardPoll();  // the driver's; runs on the handler's stack, DS = ES = SS = CS
 
 // INT 21h AX=4B00h with DS:DX = path, ES:BX = parameter block, both in the

@@ -162,6 +162,12 @@ extern "C" void ServeKeyboardPoll()
 {
     if (PeekWord(0x40, 0x1A) != PeekWord(0x40, 0x1C))
         return;  // a key is waiting: the BIOS answers as usual
+    // DOS itself may look at the keyboard while it writes to the console (for
+    // Ctrl-C and Ctrl-S; DOSBox-X does): that is not the program waiting for
+    // a key, and ending the program from inside DOS would leave DOS broken.
+    // The program is a .COM image, whose code segment is its PSP.
+    if (CallerCS != CurrentPsp())
+        return;
     if (ChildPsp == 0)
         ChildPsp = CurrentPsp();
     while (NextItem < ItemCount) {
@@ -261,7 +267,17 @@ void ProgramMain()
     OldKeyboardVector[0] = old.Ofs;
     OldKeyboardVector[1] = old.Seg;
     SetVector(0x16, FarPtr{OwnSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&KeyboardHook))});
+    // F000:FFFE, the BIOS's model byte: FDh on a PCjr.
+    bool pcjr = PeekByte(0xF000, 0xFFFE) == 0xFD;
+    FarPtr oldWait = GetVector(0x15);
+    if (pcjr) {
+        OldWaitVector[0] = oldWait.Ofs;
+        OldWaitVector[1] = oldWait.Seg;
+        SetVector(0x15, FarPtr{OwnSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&NoWaitHook))});
+    }
     uint16_t error = RunProgram();
+    if (pcjr)
+        SetVector(0x15, oldWait);
     SetVector(0x16, old);
     HookBusy = 0;  // a program ended from inside the handler leaves it set
 

@@ -248,7 +248,7 @@ void PrintFigures()
     size_t flows = 0;
     for (const FlowRun& run : suite.Runs)
         flows += run.Dos.Result.count("stack_used");
-    std::printf("DOS figures over %zu flows:\n", flows);
+    std::printf("DOS figures over %zu flows in %s:\n", flows, EmulatorName());
     std::printf("figure stack_high_water %u %s\n", stack, stackAt.c_str());
     std::printf("figure heap_high_water %u %s\n", heap, heapAt.c_str());
     std::printf("figure heap_arena %u\n", arena);

@@ -249,6 +249,15 @@ void PrintFigures()
     for (const FlowRun& run : suite.Runs)
         flows += run.Dos.Result.count("stack_used");
     std::printf("DOS figures over %zu flows in %s:\n", flows, EmulatorName());
+    if (DosEmulator == Emulator::DosBoxX) {
+        int crashes = 0, runs = 0;
+        for (const DosRunOutcome& outcome : suite.Outcomes)
+            if (!outcome.Folder.empty()) {
+                crashes += outcome.Crashes;
+                runs += 1 + outcome.Crashes;
+            }
+        std::printf("figure sessions_crashed %d of %d sessions\n", crashes, runs);
+    }
     std::printf("figure stack_high_water %u %s\n", stack, stackAt.c_str());
     std::printf("figure heap_high_water %u %s\n", heap, heapAt.c_str());
     std::printf("figure heap_arena %u\n", arena);

@@ -39,8 +39,13 @@ unsigned DosBoxesAtOnce()
     return std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
 }
 
-// The Node runner's exit status when the WebAssembly build crashed.
+// The Node runner's exit status when the WebAssembly build crashed. It does
+// so in 5 to 15 sessions of a hundred here ("RuntimeError: unreachable"),
+// always in the shell's first write to the console, before the autoexec
+// runs; so a crashed session runs again, a few times, and a run that
+// crashes every time fails.
 const int CrashedStatus = 3;
+const int CrashRuns = 5;
 
 SavedScreen ReadScreen(const fs::path& path)
 {
@@ -76,11 +81,13 @@ std::string ScriptText(const DosRunPlan& plan)
 }
 
 // DOSBox mounts the run's folder; DOSBox-X's drive is in memory, made from
-// the folder's files, and its root is the current folder.
+// the folder's files, and its root is the current folder. DOSBox-X's banner
+// would take a second of each session to draw.
 std::string Config(const DosRunPlan& plan, const fs::path& folder)
 {
-    std::string drive = DosEmulator == Emulator::DosBoxX ? "." : "\"" + folder.string() + "\"";
-    return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n"
+    bool x = DosEmulator == Emulator::DosBoxX;
+    std::string drive = x ? "." : "\"" + folder.string() + "\"";
+    return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n" + (x ? "startbanner=false\n" : "") +
            "[cpu]\ncycles=max\n"
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
@@ -156,18 +163,21 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
     std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(plan);
     std::ofstream(folder / "dosbox.conf") << Config(plan, folder);
 
-    // The WebAssembly build crashes a session now and then, before it writes
-    // anything back: such a session runs once more, and a second crash fails.
+    // A crashed session wrote nothing back, so it starts again from the same
+    // files; the log of its last crash is kept.
     int code = RunEmulator(folder);
-    if (code == CrashedStatus && DosEmulator == Emulator::DosBoxX)
+    while (code == CrashedStatus && DosEmulator == Emulator::DosBoxX && outcome.Crashes < CrashRuns) {
+        ++outcome.Crashes;
+        fs::rename(folder / "dosbox.log", folder / "crashed.log");
         code = RunEmulator(folder);
+    }
     std::string emulator = EmulatorName();
     if (code == 124) {
         outcome.Error = emulator + " did not end within " + std::to_string(TimeoutSeconds) + " s (a hang?)";
         return outcome;
     }
     if (code == CrashedStatus && DosEmulator == Emulator::DosBoxX) {
-        outcome.Error = "DOSBox-X crashed twice (see dosbox.log)";
+        outcome.Error = "DOSBox-X crashed in each of " + std::to_string(CrashRuns + 1) + " runs (see dosbox.log)";
         return outcome;
     }
     if (!fs::exists(folder / "RESULT.TXT")) {

@@ -39,6 +39,7 @@ struct DosRunPlan {
 struct DosRunOutcome {
     std::string Folder;
     std::string Error;  // why the run gave no result; empty when it did
+    int Crashes = 0;    // DOSBox-X sessions of the run that crashed and ran again
     std::map<std::string, std::string> Result;  // RESULT.TXT
     std::map<std::string, std::string> Game;    // GAME.TXT, empty when no game ran
     std::map<std::string, std::string> Seam;    // SEAM.TXT, from SEAMTEST.COM

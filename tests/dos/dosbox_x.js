@@ -37,7 +37,7 @@ function isCrash(error) {
 }
 function onError(error) {
     if (isCrash(error))
-        fail(3, "the emulator crashed: " + error);
+        fail(3, "the emulator crashed: " + (process.env.KALDRO_DOSBOX_X_STACK ? error.stack : error));
     fail(1, String(error && error.stack || error));
 }
 process.on("uncaughtException", onError);

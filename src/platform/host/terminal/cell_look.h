@@ -1,7 +1,7 @@
 // Cell looks: what the terminal shows for a cell of the emulated text screen,
 // its glyph through the loaded font's code page, its colours and its video
 // attributes, and the screen rows as text with ANSI colours for the normal
-// screen after the end. Pure functions; the curses session is terminal.h's.
+// screen after the end. Pure functions; the session is terminal.h's.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,6 +1,7 @@
 #include "platform/host/terminal/cell_writer.h"
 #include <cstring>
 #include "platform/host/terminal/cell_look.h"
+#include "platform/host/terminal/terminal_setup.h"
 #include <curses.h>
 #include <term.h>  // last: its capability macros have plain lower-case names
 
@@ -21,27 +22,6 @@ bool PlainBlank(const DrawnCell& cell)
 size_t Utf8Length(char32_t codePoint)
 {
     return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4;
-}
-
-// Terminfo's delays ("$<5>") are for terminals that bytes written at once
-// need not wait on.
-std::string WithoutPadding(const char* bytes)
-{
-    std::string plain;
-    for (const char* at = bytes; at && *at; ++at) {
-        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
-            at = std::strchr(at, '>');
-            continue;
-        }
-        plain += *at;
-    }
-    return plain;
-}
-
-std::string Capability(const char* name)
-{
-    const char* value = tigetstr(name);
-    return value == nullptr || value == reinterpret_cast<const char*>(-1) ? "" : WithoutPadding(value);
 }
 
 std::string WithParameters(const std::string& format, int first, int second = 0)
@@ -121,19 +101,19 @@ bool LookAlike(const DrawnCell& a, const DrawnCell& b)
 TerminalSequences ReadTerminalSequences()
 {
     TerminalSequences seq;
-    seq.Cup = Capability("cup");
-    seq.Cuf = Capability("cuf");
-    seq.Cr = Capability("cr");
-    seq.Sgr0 = Capability("sgr0");
-    seq.Bold = Capability("bold");
-    seq.Underline = Capability("smul");
-    seq.Blink = Capability("blink");
-    seq.Reverse = Capability("rev");
-    seq.Setaf = Capability("setaf");
-    seq.Setab = Capability("setab");
-    seq.Clear = Capability("clear");
-    seq.Rep = Capability("rep");
-    seq.Ech = Capability("ech");
+    seq.Cup = CapabilityBytes("cup");
+    seq.Cuf = CapabilityBytes("cuf");
+    seq.Cr = CapabilityBytes("cr");
+    seq.Sgr0 = CapabilityBytes("sgr0");
+    seq.Bold = CapabilityBytes("bold");
+    seq.Underline = CapabilityBytes("smul");
+    seq.Blink = CapabilityBytes("blink");
+    seq.Reverse = CapabilityBytes("rev");
+    seq.Setaf = CapabilityBytes("setaf");
+    seq.Setab = CapabilityBytes("setab");
+    seq.Clear = CapabilityBytes("clear");
+    seq.Rep = CapabilityBytes("rep");
+    seq.Ech = CapabilityBytes("ech");
     seq.BackColourErase = tigetflag("bce") > 0;
     seq.BottomRightScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
     return seq;

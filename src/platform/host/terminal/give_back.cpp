@@ -4,9 +4,10 @@
 #include <unistd.h>
 #include "platform/host/terminal/terminal.h"
 
-// What a signal handler needs, set up before curses starts. A handler may use
-// only async-signal-safe calls (write, tcsetattr), so the sequences that
-// leave curses' modes and those that undo a game's are kept ready as bytes.
+// What a signal handler needs, set up when the session starts. A handler may
+// use only async-signal-safe calls (write, tcsetattr), so the sequences that
+// leave the launcher's modes and those that undo a game's are kept ready as
+// bytes.
 int TtyFd = -1;
 termios SavedTermios;  // the tty settings from before Start
 bool HaveSavedTermios = false;
@@ -37,9 +38,9 @@ void WriteAll(int fd, const char* bytes, size_t length)
 
 void GiveTerminalBack()
 {
-    if (ScreenOwner == CursesOwner) {
+    if (ScreenOwner == LauncherOwner) {
         WriteAll(TtyFd, LeaveBytes, LeaveLength);
-        ScreenOwner = CursesGivenBack;
+        ScreenOwner = LauncherGivenBack;
     } else if (ScreenOwner == ChildOwner) {
         WriteAll(TtyFd, ResetBytes, ResetLength);
     }
@@ -49,7 +50,7 @@ void GiveTerminalBack()
 
 void TakeTerminalAgain()
 {
-    if (ScreenOwner == CursesOwner || ScreenOwner == CursesGivenBack) {
+    if (ScreenOwner == LauncherOwner || ScreenOwner == LauncherGivenBack) {
         Continued = 1;
         WakeTerminalWait();
     }

@@ -1,7 +1,7 @@
 // The terminal's give-back state: the tty, its settings from before the
 // session started, who has the terminal's modes now, and the bytes that leave
-// curses' modes or undo a game's, all made ready before curses starts so that
-// a signal handler can give the terminal back with async-signal-safe calls
+// the launcher's modes or undo a game's, all made ready when the session
+// starts so that a signal handler can give the terminal back with async-signal-safe calls
 // alone (write, tcsetattr). The session (terminal.cpp) sets it up and keeps
 // it current; the signal handlers (signals.cpp) call the two functions below.
 #pragma once
@@ -13,8 +13,8 @@
 extern int TtyFd;                 // the terminal, -1 before the session starts
 extern termios SavedTermios;      // the tty settings from before Start
 extern bool HaveSavedTermios;
-// CursesGivenBack: curses started, its modes left by a signal handler.
-enum : sig_atomic_t { NoOwner, CursesOwner, CursesGivenBack, ChildOwner };
+// LauncherGivenBack: the session started, its modes left by a signal handler.
+enum : sig_atomic_t { NoOwner, LauncherOwner, LauncherGivenBack, ChildOwner };
 extern volatile sig_atomic_t ScreenOwner;  // who has the terminal's modes now
 extern volatile sig_atomic_t Continued;    // a continue came: take the terminal again
 extern char LeaveBytes[256];      // attributes off, cursor on, keypad off, normal screen
@@ -26,9 +26,10 @@ extern size_t ResetLength;
 // Writes all of `bytes` unless the descriptor fails; async-signal-safe.
 void WriteAll(int fd, const char* bytes, size_t length);
 
-// For signal handlers, async-signal-safe. GiveTerminalBack leaves curses'
-// modes (or undoes those a game may have left, while a game has the
+// For signal handlers, async-signal-safe. GiveTerminalBack leaves the
+// launcher's modes (or undoes those a game may have left, while a game has the
 // terminal) and sets the tty settings from before Start. TakeTerminalAgain,
-// after a continue: the next drawing puts curses' modes back and repaints.
+// after a continue: the next drawing puts the launcher's modes back and
+// repaints.
 void GiveTerminalBack();
 void TakeTerminalAgain();

@@ -14,8 +14,7 @@
 #include <csignal>
 #include <sys/types.h>
 
-// Installs the handlers, before curses starts so that it leaves these
-// signals to us. A signal that was ignored when the launcher started (as
+// Installs the handlers, as the session starts. A signal that was ignored when the launcher started (as
 // under nohup) stays ignored.
 void InstallSignalHandlers();
 

@@ -5,35 +5,17 @@
 #include <cstring>
 #include <thread>
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #include "platform/host/terminal/cell_look.h"
 #include "platform/host/terminal/signals.h"
 #include "platform/host/terminal/terminal_setup.h"
 #include "system/mik.h"
-#include <curses.h>  // last: it defines macros such as `clear` and `timeout`
 
 void EndAsOnHangUp()
 {
     EndBySignal(SIGHUP);
-}
-
-// A terminfo string without its padding ("$<5>"): the delays it asks for are
-// for terminals that the bytes written at once need not wait on. Empty when
-// the terminal lacks the capability.
-static std::string CapabilityBytes(const char* capability)
-{
-    const char* value = tigetstr(capability);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1))
-        return "";
-    std::string bytes;
-    for (const char* at = value; *at; ++at) {
-        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
-            at = std::strchr(at, '>');
-            continue;
-        }
-        bytes += *at;
-    }
-    return bytes;
 }
 
 static void AppendString(char (&bytes)[256], size_t& length, const char* capability)
@@ -63,62 +45,102 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     ChosenAdapter = adapter.value_or(choice.TheAdapter);
     DrawColours = choice.DrawColours;
 
-    // Before curses starts, so that it leaves these signals to us.
     InstallSignalHandlers();
-    // curses' own stream on the terminal, close-on-exec like TtyFd: a game
-    // gets the terminal as its standard three and no other way to it.
-    FILE* tty = fdopen(fcntl(TtyFd, F_DUPFD_CLOEXEC, 0), "r+");
-    const char* term = std::getenv("TERM");
-    use_tioctl(TRUE);  // the window's real size wins over LINES and COLUMNS
-    SCREEN* screen = tty ? newterm(term, tty, tty) : nullptr;
-    if (screen == nullptr) {
-        problem = std::string("cannot start the terminal \"") + term + "\"";
-        return false;
-    }
-    set_term(screen);
-    raw();
-    noecho();
-    nonl();
-    keypad(stdscr, TRUE);
-    intrflush(stdscr, FALSE);
-    EscDelayMs = EscDelayMsOf(std::getenv("ESCDELAY"));  // the key decoder's, as curses reads none
-    if (DrawColours > 0)
-        start_color();
+    EscDelayMs = EscDelayMsOf(std::getenv("ESCDELAY"));
     for (const char* capability : {"sgr0", "cnorm", "rmkx", env.AlternateScreen ? "rmcup" : "clear"})
         AppendString(LeaveBytes, LeaveLength, capability);
     for (const char* capability : {"smcup", "rmcup", "sgr0", "op", "cnorm", "rmkx"})
         AppendString(ResetBytes, ResetLength, capability);
     EnterBytes = CapabilityBytes("smcup");
-    leaveok(stdscr, TRUE);  // the cell writer moves the cursor, curses need not
+    ModesBytes = EnterBytes + CapabilityBytes("smkx");
+    LeaveModesBytes = CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") +
+                      (env.AlternateScreen ? CapabilityBytes("rmcup") : "");
+    const char* visibility[] = {"civis", "cnorm", "cvvis"};
+    for (int i = 0; i < 3; ++i)
+        VisibilityBytes[i] = CapabilityBytes(visibility[i]);
+    if (VisibilityBytes[2].empty())
+        VisibilityBytes[2] = VisibilityBytes[1];
     Writer.emplace(ReadTerminalSequences());
     ClearBytes = env.AlternateScreen ? "" : CapabilityBytes("clear");
+    ReadSize();
     StartWakeUps();
-    ScreenOwner = CursesOwner;
+    ScreenOwner = LauncherOwner;
     Active = true;
     ForceDraw = true;
     return true;
 }
 
-void Terminal::ResetRendition()
+// The window's size from the tty; where it cannot say, LINES and COLUMNS,
+// then the terminal description's.
+void Terminal::ReadSize()
 {
-    if (!Writer)
+    winsize size{};
+    if (ioctl(TtyFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+        ScreenRows = size.ws_row;
+        ScreenColumns = size.ws_col;
         return;
-    Bytes.clear();
-    Writer->Reset(Bytes);
-    WriteAll(TtyFd, Bytes.data(), Bytes.size());
+    }
+    const char* rows = std::getenv("LINES");
+    const char* columns = std::getenv("COLUMNS");
+    ScreenRows = rows && std::atoi(rows) > 0 ? std::atoi(rows) : CapabilityNumber("lines");
+    ScreenColumns = columns && std::atoi(columns) > 0 ? std::atoi(columns) : CapabilityNumber("cols");
+}
+
+// The launcher's modes: the tty reads every byte as it comes, without echo,
+// signals from keys (Ctrl-C and Ctrl-Z are keys of the PC), flow control or
+// line-end translation; the alternate screen and the keypad's own codes.
+void Terminal::EnterModes()
+{
+    if (HaveSavedTermios) {
+        termios raw = SavedTermios;
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+        raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+        raw.c_cc[VMIN] = 1;
+        raw.c_cc[VTIME] = 0;
+        tcsetattr(TtyFd, TCSADRAIN, &raw);
+    }
+    WriteAll(TtyFd, ModesBytes.data(), ModesBytes.size());
+    ModesEntered = true;
+    ShownVisibility = -1;
+    Writer->Forget();
+}
+
+// Back to the terminal's normal modes, renditions and tty settings; the
+// screen as it is.
+void Terminal::LeaveModes()
+{
+    if (ModesEntered)
+        WriteAll(TtyFd, LeaveModesBytes.data(), LeaveModesBytes.size());
+    ModesEntered = false;
+    if (HaveSavedTermios)
+        tcsetattr(TtyFd, TCSADRAIN, &SavedTermios);
 }
 
 void Terminal::ShowSizeNotice(int rows, int columns)
 {
     if (NoticeRows == rows && NoticeColumns == columns)
         return;
-    ResetRendition();
-    werase(stdscr);
-    mvwaddstr(stdscr, 0, 0, TooSmallNotice(rows, columns).c_str());
-    curs_set(0);
+    // The notice's lines from the top left, each broken at the window's
+    // width, on a cleared screen with the cursor hidden.
+    Bytes.clear();
+    Writer->Reset(Bytes);
+    Bytes += CapabilityBytes("clear") + VisibilityBytes[0];
+    int row = 0, column = 0;
+    for (char c : TooSmallNotice(rows, columns)) {
+        if (c == '\n' || column == columns) {
+            if (++row == rows)
+                break;
+            column = 0;
+            Bytes += CapabilityBytes("cup", row, 0);
+            if (c == '\n')
+                continue;
+        }
+        Bytes += c;
+        ++column;
+    }
+    WriteAll(TtyFd, Bytes.data(), Bytes.size());
+    Writer->Forget();
     ShownVisibility = 0;
-    wnoutrefresh(stdscr);
-    doupdate();
     NoticeRows = rows;
     NoticeColumns = columns;
     ForceDraw = true;
@@ -141,40 +163,32 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
         return;
     if (Continued && !Suspended) {
         // Continued after a stop: the tty may be in any mode and the screen
-        // hold anything; curses leaves and enters its modes again, repainting.
-        // Where the stop left the alternate screen already, it is entered
-        // first, so that leaving it keeps the cursor below what the shell
-        // wrote meanwhile (leaving puts back the cursor saved on entering).
+        // hold anything; the launcher leaves and enters its modes again,
+        // repainting. Where the stop left the alternate screen already, it is
+        // entered first, so that leaving it keeps the cursor below what the
+        // shell wrote meanwhile (leaving puts back the cursor saved on
+        // entering).
         Continued = 0;
-        if (ScreenOwner == CursesGivenBack)
+        if (ScreenOwner == LauncherGivenBack)
             WriteAll(TtyFd, EnterBytes.data(), EnterBytes.size());
-        endwin();
+        ModesEntered = true;
+        LeaveModes();
         Suspended = true;
     }
     if (Suspended)
         Resume();
-    int rows, columns;
-    getmaxyx(stdscr, rows, columns);
-    if (TerminalTooSmall(rows, columns)) {
-        ShowSizeNotice(rows, columns);
+    if (!ModesEntered)
+        EnterModes();
+    if (TerminalTooSmall(ScreenRows, ScreenColumns)) {
+        ShowSizeNotice(ScreenRows, ScreenColumns);
         return;
     }
-    if (NoticeRows != 0) {
-        werase(stdscr);
-        NoticeRows = NoticeColumns = 0;
-    }
+    NoticeRows = NoticeColumns = 0;
     ReadDrawnState(pc, State);
     if (!ForceDraw && State == LastDrawn)
         return;
-    if (ForceDraw) {
-        // curses first brings the terminal into its modes and its own
-        // picture of it up to date (cleared after a resize or a game); then
-        // every cell is written.
-        ResetRendition();
-        wnoutrefresh(stdscr);
-        doupdate();
-        Writer->Forget();
-    }
+    if (ForceDraw)
+        Writer->Forget();  // the writer clears the screen and draws it all
     Adapter monitor = MonitorOf(pc);
     bool mikGlyphs = GlyphsAreMik(pc);
     Cells.resize(CellWriter::Rows * CellWriter::Columns);
@@ -190,11 +204,11 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
     // bytes on every update for nothing to see.
     if (visibility != 0)
         Writer->MoveTo(pc.CursorRow() - 1, pc.CursorColumn() - 1, Bytes);
-    WriteAll(TtyFd, Bytes.data(), Bytes.size());
     if (visibility != ShownVisibility) {
-        curs_set(visibility);
+        Bytes += VisibilityBytes[visibility];
         ShownVisibility = visibility;
     }
+    WriteAll(TtyFd, Bytes.data(), Bytes.size());
     LastDrawn.swap(State);
     ForceDraw = false;
 }
@@ -209,31 +223,27 @@ void Terminal::Suspend()
 {
     if (!Active || Suspended)
         return;
-    ResetRendition();
-    endwin();
+    LeaveModes();
     WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
-    if (HaveSavedTermios)
-        tcsetattr(TtyFd, TCSADRAIN, &SavedTermios);
     ScreenOwner = ChildOwner;
     Suspended = true;
 }
 
 void Terminal::Resume()
 {
-    // The next doupdate puts the terminal back into curses' modes; the child
+    // The drawing that follows enters the launcher's modes again; the child
     // may have drawn anything, so all of it is repainted, and keys typed for
     // the child are not the launcher's. The modes a child may have left
-    // are undone first, so curses starts from the terminal's normal state.
-    // After a stop and a continue, keys typed ahead are the launcher's.
+    // are undone first, so the launcher starts from the terminal's normal
+    // state. After a stop and a continue, keys typed ahead are the launcher's.
     if (ScreenOwner == ChildOwner) {
         WriteAll(TtyFd, ResetBytes, ResetLength);
-        flushinp();
+        tcflush(TtyFd, TCIFLUSH);
     }
     Suspended = false;
-    ScreenOwner = CursesOwner;
-    clearok(curscr, TRUE);
+    ScreenOwner = LauncherOwner;
+    ReadSize();
     ForceDraw = true;
-    ShownVisibility = -1;
 }
 
 void Terminal::End()
@@ -241,8 +251,7 @@ void Terminal::End()
     if (!Active)
         return;
     if (!Suspended) {
-        ResetRendition();
-        endwin();
+        LeaveModes();
         WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
     } else if (ScreenOwner == ChildOwner) {
         WriteAll(TtyFd, ResetBytes, ResetLength);  // what the last game left

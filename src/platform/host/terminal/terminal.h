@@ -1,5 +1,7 @@
-// Terminal: the curses session on the user's terminal, which is the emulated
-// PC's monitor and keyboard. The tty, its saved settings and the bytes that
+// Terminal: the session on the user's terminal, which is the emulated PC's
+// monitor and keyboard, driven with the terminal description's own sequences
+// (no curses: its windows and second reading of the description would cost
+// start-up time, memory and bytes the cell writer does not need). The tty, its saved settings and the bytes that
 // give it back are give_back.h's; when signals do that is signals.h's, what a
 // cell looks like is cell_look.h's, the bytes that show changed cells
 // cell_writer.h's, what the environment says is terminal_setup.h's. There is
@@ -16,10 +18,11 @@
 #include "platform/host/terminal/key_decoder.h"
 #include "platform/host/terminal/terminal_keys.h"
 
-// The curs_set visibility for the BIOS cursor: 0 hidden, 1 an underline-like
-// cursor (start line in the lower half of the cell), 2 a block. The BIOS keeps
-// the shape in lines of an 8-line cell in the colour modes and of the 14-line
-// cell in mode 7.
+// The cursor's visibility for the BIOS cursor: 0 hidden (civis), 1 the
+// normal cursor (cnorm) for an underline-like shape (start line in the lower
+// half of the cell), 2 the very visible one (cvvis) for a block. The BIOS
+// keeps the shape in lines of an 8-line cell in the colour modes and of the
+// 14-line cell in mode 7.
 int CursorVisibilityOf(bool hidden, uint8_t startLine, bool monochrome);
 
 bool TerminalTooSmall(int rows, int columns);
@@ -48,8 +51,8 @@ void WakeTerminalWait();
 
 class Terminal {
 public:
-    // Opens the controlling terminal, reads the environment and starts curses
-    // in the alternate screen. False, with a one-line reason, when it cannot.
+    // Opens the controlling terminal and reads the environment; the first
+    // drawing enters the alternate screen. False, with a one-line reason, when it cannot.
     // The emulated adapter is `adapter` when given, else the one the
     // terminal's colours suit; the colours drawn are the terminal's either way.
     bool Start(std::string& problem, std::optional<Adapter> adapter = std::nullopt);
@@ -83,7 +86,9 @@ private:
     void TakeNewSize(EmulatedPc& pc);
     void Resume();
     void ShowSizeNotice(int rows, int columns);
-    void ResetRendition();
+    void ReadSize();
+    void EnterModes();
+    void LeaveModes();
 
     int InputFd = -1;  // the terminal keys are read from
     // Without an alternate screen the launcher's screen would stay under
@@ -92,14 +97,21 @@ private:
     std::string ClearBytes;
     Adapter ChosenAdapter = Adapter::Mda;
     int DrawColours = 0;
-    bool Active = false;     // curses is started and not ended
+    bool Active = false;     // started and not ended
+    // The launcher's modes are in effect: the tty's settings, the alternate
+    // screen and the keypad's codes.
+    bool ModesEntered = false;
+    std::string ModesBytes;       // the alternate screen and the keypad's codes
+    std::string LeaveModesBytes;  // renditions off, cursor on, keypad and screen normal
+    std::string VisibilityBytes[3];  // the cursor hidden, normal, very visible
+    int ScreenRows = 0, ScreenColumns = 0;  // the window's size
     bool Suspended = false;  // a child process has the terminal
     bool ForceDraw = true;   // the terminal's contents are unknown: draw everything
     std::vector<uint8_t> LastDrawn;  // the screen and cursor state last drawn
     std::vector<uint8_t> State;      // the state now, kept to spare an allocation each poll
-    int ShownVisibility = -1;        // the last curs_set, -1 when unknown
+    int ShownVisibility = -1;        // the cursor's visibility shown, -1 when unknown
     int NoticeRows = 0, NoticeColumns = 0;  // size the notice was shown for, 0 when none
-    std::optional<CellWriter> Writer;  // the cells onto the terminal, once curses knows it
+    std::optional<CellWriter> Writer;  // the cells onto the terminal, once its description is read
     std::vector<DrawnCell> Cells;     // the cells to show, kept to spare an allocation
     std::string Bytes;                // what the drawing writes
     std::deque<KeyAction> Pending;   // keys read from the terminal, not yet typed

@@ -1,6 +1,6 @@
 // The terminal's input side: waiting for the terminal without waking up while
-// nothing comes, its bytes through the key decoder (curses reads none of
-// them: it would take the sequences its terminal description lacks for Esc
+// nothing comes, its bytes through the key decoder (which takes the
+// sequences the terminal description lacks for what they are, not for Esc
 // and more keys), the host's key queue in front of the emulated keyboard,
 // the keys that leave at the size notice, noticing a resize and a terminal
 // that has gone.
@@ -13,7 +13,6 @@
 #include <unistd.h>
 #include <algorithm>
 #include "platform/host/terminal/terminal.h"
-#include <curses.h>  // last: it defines macros such as `clear` and `timeout`
 
 // The BIOS type-ahead buffer holds 15 keys: one of its 16 slots stays free.
 static const int BiosBufferKeys = 15;
@@ -22,7 +21,6 @@ static const int BiosBufferKeys = 15;
 // terminal, which also waits on the pipe, ends: a signal that arrives just
 // before the wait begins still ends it.
 static int WakeRead = -1, WakeWrite = -1;
-static struct sigaction CursesWinch;  // the curses library's own resize handler
 static volatile sig_atomic_t Resized = 0;  // a resize signal came since the last look
 
 void WakeTerminalWait()
@@ -35,17 +33,10 @@ void WakeTerminalWait()
     }
 }
 
-// The resize signal: curses' handler notes the new size for its next
-// drawing, and the wait is woken to repaint.
-static void OnResizeSignal(int signal)
+// The resize signal: the wait is woken to read the new size and repaint.
+static void OnResizeSignal(int)
 {
     Resized = 1;
-    if (CursesWinch.sa_flags & SA_SIGINFO) {
-        if (CursesWinch.sa_sigaction)
-            CursesWinch.sa_sigaction(signal, nullptr, nullptr);
-    } else if (CursesWinch.sa_handler != SIG_DFL && CursesWinch.sa_handler != SIG_IGN) {
-        CursesWinch.sa_handler(signal);
-    }
     WakeTerminalWait();
 }
 
@@ -60,10 +51,7 @@ void Terminal::StartWakeUps()
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnResizeSignal;
     action.sa_flags = SA_RESTART;
-    struct sigaction previous;
-    sigaction(SIGWINCH, &action, &previous);
-    if (previous.sa_handler != OnResizeSignal)
-        CursesWinch = previous;  // a second start must not chain to itself
+    sigaction(SIGWINCH, &action, nullptr);
 }
 
 bool LeavesAtNotice(const KeyAction& action)
@@ -91,15 +79,11 @@ static int64_t NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The window's new size into curses, and all of it repainted.
+// The window's new size, and all of it repainted.
 void Terminal::TakeNewSize(EmulatedPc& pc)
 {
     Resized = 0;
-    winsize size{};
-    if (ioctl(InputFd, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
-        is_term_resized(size.ws_row, size.ws_col))
-        resize_term(size.ws_row, size.ws_col);
-    clear();
+    ReadSize();
     ForceDraw = true;
     NoticeRows = NoticeColumns = 0;
     DrawScreen(pc);

@@ -1,5 +1,5 @@
-// The terminal's pure rules: which BIOS key a byte typed is, which curses
-// cursor shows the BIOS cursor shape, and when the terminal is too small.
+// The terminal's pure rules: which BIOS key a byte typed is, which cursor
+// visibility shows the BIOS cursor shape, and when the terminal is too small.
 #include <string>
 #include "platform/host/terminal/terminal.h"
 

@@ -19,6 +19,34 @@ static bool HasString(const char* capability)
     return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
+std::string WithoutPadding(const char* bytes)
+{
+    std::string plain;
+    for (const char* at = bytes; at && *at; ++at) {
+        if (at[0] == '$' && at[1] == '<' && std::strchr(at, '>')) {
+            at = std::strchr(at, '>');
+            continue;
+        }
+        plain += *at;
+    }
+    return plain;
+}
+
+std::string CapabilityBytes(const char* name)
+{
+    return HasString(name) ? WithoutPadding(tigetstr(name)) : "";
+}
+
+std::string CapabilityBytes(const char* name, int first, int second)
+{
+    return HasString(name) ? WithoutPadding(tiparm(tigetstr(name), first, second)) : "";
+}
+
+int CapabilityNumber(const char* name)
+{
+    return tigetnum(name);
+}
+
 static void UseUtf8Locale()
 {
     std::setlocale(LC_CTYPE, "");
@@ -36,6 +64,10 @@ TerminalEnvironment ReadTerminalEnvironment(int ttyFd)
     env.ColorTerm = EnvOrEmpty("COLORTERM");
     if (!env.TermSet)
         return env;
+    // Read once: the description stays set up for the session, whose
+    // sequences come from it. One read before is let go.
+    if (cur_term != nullptr)
+        del_curterm(cur_term);
     int status = 0;
     if (setupterm(env.Term.c_str(), ttyFd, &status) != OK || status != 1)
         return env;
@@ -46,7 +78,6 @@ TerminalEnvironment ReadTerminalEnvironment(int ttyFd)
     bool settable = HasString("setaf") && HasString("setab");
     int count = tigetnum("colors");
     env.Colours = settable && count > 0 ? count : 0;
-    del_curterm(cur_term);
     return env;
 }
 

@@ -28,8 +28,18 @@ struct TerminalChoice {
 
 // Sets the locale's character type from the environment (a UTF-8 one: the
 // glyphs of the fonts are sent as UTF-8; nothing else of the locale is used)
-// and reads the rest; ttyFd is the terminal that is used.
+// and reads the rest; ttyFd is the terminal that is used. Its terminal
+// description stays set up for the capabilities below.
 TerminalEnvironment ReadTerminalEnvironment(int ttyFd);
+
+// A string of the terminal description read by ReadTerminalEnvironment,
+// without its padding ("$<5>": the delays it asks for are for terminals that
+// bytes written at once need not wait on), with parameters where given;
+// empty where the terminal lacks it. A number of it, -1 where it lacks it.
+std::string CapabilityBytes(const char* name);
+std::string WithoutPadding(const char* bytes);
+std::string CapabilityBytes(const char* name, int first, int second = 0);
+int CapabilityNumber(const char* name);
 
 // No colours, or NO_COLOR: a monochrome adapter. 16 colours or more, or 8 when
 // COLORTERM says the terminal has direct colour (its terminfo entry then only

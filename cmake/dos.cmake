@@ -44,6 +44,17 @@ endfunction()
 
 # The divide error handler calls DivideError.
 add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp KEEP DivideError)
+# While a game runs, KALDRO.COM keeps only its resident part (com.ld); the
+# build fails when anything it runs or reads after the game lies above it.
+# The link keeps its relocations for the check: the .COM is the same.
+target_link_options(KALDRO PRIVATE -Wl,--defsym=GiveBackAtExec=1,--emit-relocs)
+find_program(PYTHON3 NAMES python3 REQUIRED)
+option(KALDRO_CHECK_RESIDENT "Fail the build when KALDRO.COM runs code above its resident part after a game" ON)
+if(KALDRO_CHECK_RESIDENT)
+    add_custom_command(TARGET KALDRO POST_BUILD
+        COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/scripts/check-resident $<TARGET_FILE:KALDRO>
+        COMMENT "Checking what KALDRO.COM runs after a game")
+endif()
 target_link_libraries(KALDRO PRIVATE kaldro_launcher)
 
 # KEXEC.COM: what the host launcher runs in DOSBox to start a DOS game with

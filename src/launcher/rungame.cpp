@@ -6,6 +6,7 @@
 #include "screen/font.h"
 #include "screen/video.h"
 #include "system/dos_services.h"
+#include "system/resident.h"
 #include "system/runtime.h"
 #include "winstack/winstack.h"
 
@@ -36,7 +37,13 @@ bool GameFileExists(TextRef name)
     return true;
 }
 
-void RunGame(TextRef program, TextRef commandTail)
+// The head of the line for a game DOS would not load; ASCII, and so MIK.
+// After the game only the resident part of the program is there: the line
+// takes the name from what DOS was given, at most 79 characters of it.
+RESIDENT_CONST static const uint8_t ExecErrorHead[17] = {' ', 'E', 'r', 'r', 'o', 'r', ' ', 'e', 'x',
+                                                         'e', 'c', 'u', 't', 'i', 'n', 'g', ' '};
+
+RESIDENT void RunGame(TextRef program, TextRef commandTail)
 {
     GiveScreenBack();
     ConsoleAttr = 7;
@@ -44,7 +51,8 @@ void RunGame(TextRef program, TextRef commandTail)
     Exec(program, commandTail);
     SwapVectors();
     if (DosError != 0) {
-        ConsoleWrite(MessageWith(" Error executing "_mik, program));
+        ConsoleWrite(TextRef{ExecErrorHead, sizeof ExecErrorHead});
+        ConsoleWrite(ExecName());
         ConsoleNewLine();
     }
     Halt(0);

@@ -1,28 +1,31 @@
 #include "screen/console.h"
 #include "screen/video.h"
 #include "system/pc.h"
+#include "system/resident.h"
 #include "system/runtime.h"
 
-uint8_t ConsoleAttr;
-TConsoleWindow ConsoleWindow;
-bool CtrlBreakExit;
+// The error line after a game that could not start is written through the
+// console: what writing takes stays resident while the game runs.
+RESIDENT_DATA uint8_t ConsoleAttr;
+RESIDENT_DATA TConsoleWindow ConsoleWindow;
+RESIDENT_DATA bool CtrlBreakExit;
 
-static uint16_t ConsoleSeg;   // text memory of the mode found at start-up
-static uint8_t CursorX;       // the cursor, in screen cells counted from 0
-static uint8_t CursorY;
-static uint8_t PendingScan;   // second half of an extended key, 0 when none
+RESIDENT_DATA static uint16_t ConsoleSeg;  // text memory of the mode found at start-up
+RESIDENT_DATA static uint8_t CursorX;      // the cursor, in screen cells counted from 0
+RESIDENT_DATA static uint8_t CursorY;
+RESIDENT_DATA static uint8_t PendingScan;  // second half of an extended key, 0 when none
 
 static const uint16_t BiosData = 0x40;
 static const uint16_t KeyboardHead = 0x1A;  // 0040:001A, next key to read
 static const uint16_t KeyboardTail = 0x1C;  // 0040:001C, next free slot
 
-static uint16_t CellOffsetAt(uint8_t x, uint8_t y)
+RESIDENT static uint16_t CellOffsetAt(uint8_t x, uint8_t y)
 {
     return static_cast<uint16_t>(y * 160 + x * 2);
 }
 
 // Puts the visible cursor where the console's cursor is.
-static void ShowCursor()
+RESIDENT static void ShowCursor()
 {
     Registers r{};
     r.AH = 0x02;
@@ -108,7 +111,7 @@ uint8_t CursorRow()
 }
 
 // Moves the window's rows up by one and blanks the bottom row.
-static void ScrollUp()
+RESIDENT static void ScrollUp()
 {
     for (uint8_t y = ConsoleWindow.Top; y < ConsoleWindow.Bottom; ++y)
         for (uint8_t x = ConsoleWindow.Left; x <= ConsoleWindow.Right; ++x)
@@ -117,7 +120,7 @@ static void ScrollUp()
         StoreCell(ConsoleSeg, CellOffsetAt(x, ConsoleWindow.Bottom), static_cast<uint16_t>(' ' | (ConsoleAttr << 8)));
 }
 
-static void LineFeed()
+RESIDENT static void LineFeed()
 {
     if (CursorY < ConsoleWindow.Bottom)
         ++CursorY;
@@ -125,7 +128,7 @@ static void LineFeed()
         ScrollUp();
 }
 
-static void PutChar(uint8_t ch)
+RESIDENT static void PutChar(uint8_t ch)
 {
     if (ch == '\r') {
         CursorX = ConsoleWindow.Left;
@@ -142,15 +145,20 @@ static void PutChar(uint8_t ch)
     }
 }
 
-static void WriteChars(TextRef text)
+RESIDENT static void WriteChars(TextRef text)
 {
     for (uint8_t i = 0; i < text.Len; ++i)
         PutChar(text.Chars[i]);
     ShowCursor();
 }
 
+// "^C" and a line end, and a line end alone: ASCII, and so MIK too; resident,
+// as everything the console writes with after a game.
+RESIDENT_CONST static const uint8_t BreakLine[4] = {'^', 'C', '\r', '\n'};
+RESIDENT_CONST static const uint8_t LineEnd[2] = {'\r', '\n'};
+
 // Ctrl-Break is noticed at the next write or key read.
-static void CheckCtrlBreak()
+RESIDENT static void CheckCtrlBreak()
 {
     if (!TakeCtrlBreak() || !CtrlBreakExit)
         return;
@@ -158,11 +166,11 @@ static void CheckCtrlBreak()
     PokeWord(BiosData, KeyboardHead, PeekWord(BiosData, KeyboardTail));
     EnableInterrupts();
     PendingScan = 0;
-    WriteChars("^C\r\n"_mik);
+    WriteChars(TextRef{BreakLine, sizeof BreakLine});
     Halt(255);
 }
 
-void ConsoleWrite(TextRef text)
+RESIDENT void ConsoleWrite(TextRef text)
 {
     CheckCtrlBreak();
     WriteChars(text);
@@ -175,9 +183,9 @@ void ConsoleWriteChar(uint8_t ch)
     ShowCursor();
 }
 
-void ConsoleNewLine()
+RESIDENT void ConsoleNewLine()
 {
-    ConsoleWrite("\r\n"_mik);
+    ConsoleWrite(TextRef{LineEnd, sizeof LineEnd});
 }
 
 bool KeyWaiting()

@@ -1,9 +1,10 @@
 #include "screen/video.h"
 #include "system/pc.h"
+#include "system/resident.h"
 
 uint16_t BaseVideoSeg;
 uint16_t VideoSeg;
-bool SnowCheck;
+RESIDENT_DATA bool SnowCheck;  // also read by the console after a game
 
 static const uint16_t CgaStatusPort = 0x3DA;
 static const uint8_t DisplayInactive = 0x01;   // bit 0 of 3DAh: horizontal or vertical retrace
@@ -105,7 +106,7 @@ void SetCursorKind(uint8_t kind)
 
 // Waits, with interrupts already disabled, until the display is not drawing:
 // at once during a vertical retrace, else for the next horizontal retrace.
-static void RetraceWait()
+RESIDENT static void RetraceWait()
 {
     for (;;) {
         uint8_t status = PortIn(CgaStatusPort);
@@ -120,7 +121,7 @@ static void RetraceWait()
 
 // With SnowCheck on, every access to video memory goes alone into a retrace,
 // with interrupts off from the first status read until the access is done.
-static void BeginAccess()
+RESIDENT static void BeginAccess()
 {
     if (SnowCheck) {
         DisableInterrupts();
@@ -128,13 +129,13 @@ static void BeginAccess()
     }
 }
 
-static void EndAccess()
+RESIDENT static void EndAccess()
 {
     if (SnowCheck)
         EnableInterrupts();
 }
 
-uint16_t LoadCell(uint16_t seg, uint16_t ofs)
+RESIDENT uint16_t LoadCell(uint16_t seg, uint16_t ofs)
 {
     BeginAccess();
     uint16_t cell = PeekWord(seg, ofs);
@@ -142,7 +143,7 @@ uint16_t LoadCell(uint16_t seg, uint16_t ofs)
     return cell;
 }
 
-void StoreCell(uint16_t seg, uint16_t ofs, uint16_t cell)
+RESIDENT void StoreCell(uint16_t seg, uint16_t ofs, uint16_t cell)
 {
     BeginAccess();
     PokeWord(seg, ofs, cell);

@@ -1,18 +1,20 @@
 #include "system/dos_services.h"
 #include "system/heap.h"
 #include "system/pc.h"
+#include "system/resident.h"
 #include "system/runtime.h"
 
-uint16_t DosError;
+// Read, swapped back and given back after a game: resident while it runs.
+RESIDENT_DATA uint16_t DosError;
 
-static const uint8_t SavedNumbers[19] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
+RESIDENT_CONST static const uint8_t SavedNumbers[19] = {0x00, 0x02, 0x1B, 0x21, 0x23, 0x24, 0x34, 0x35, 0x36, 0x37,
                                          0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75};
-static FarPtr SavedVectors[19];  // swapped with the vectors around a child program
-static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
-FarPtr FoundVectors[4];
-static bool VectorsTaken;        // start-up has installed its own handlers
+RESIDENT_DATA static FarPtr SavedVectors[19];  // swapped with the vectors around a child program
+RESIDENT_CONST static const uint8_t TakenOver[4] = {0x00, 0x1B, 0x23, 0x24};
+RESIDENT_DATA FarPtr FoundVectors[4];
+RESIDENT_DATA static bool VectorsTaken;        // start-up has installed its own handlers
 
-FarPtr GetVector(uint8_t number)
+RESIDENT FarPtr GetVector(uint8_t number)
 {
     Registers r{};
     r.AH = 0x35;
@@ -21,7 +23,7 @@ FarPtr GetVector(uint8_t number)
     return FarPtr{r.ES, r.BX};
 }
 
-void SetVector(uint8_t number, FarPtr handler)
+RESIDENT void SetVector(uint8_t number, FarPtr handler)
 {
     Registers r{};
     r.AH = 0x25;
@@ -44,7 +46,7 @@ void RuntimeInit()
     VectorsTaken = true;
 }
 
-void SwapVectors()
+RESIDENT void SwapVectors()
 {
     for (uint8_t i = 0; i < 19; ++i) {
         FarPtr current = GetVector(SavedNumbers[i]);
@@ -57,10 +59,11 @@ void SwapVectors()
 // are as found: after a game, the swap back put back what they were before it
 // ran, and it keeps what the game left in SavedVectors, which is why the four
 // have a copy of their own.
-void RestoreVectors()
+RESIDENT void RestoreVectors()
 {
     if (!VectorsTaken)
         return;
+#pragma GCC unroll 1  // four calls in a row cost the resident part 40 bytes
     for (uint8_t i = 0; i < 4; ++i)
         SetVector(TakenOver[i], FoundVectors[i]);
 }
@@ -68,14 +71,15 @@ void RestoreVectors()
 // File names for DOS, zero-terminated; kept off the stack, which is small on DOS.
 static uint8_t Path[256];
 
-// Puts at most `longest` characters of the name into Path.
-static FarPtr PathOf(TextRef name, uint8_t longest)
+// Puts at most `longest` characters of the name into `path`, zero-terminated;
+// returns how many.
+static uint8_t PutPath(TextRef name, uint8_t* path, uint8_t longest)
 {
     uint8_t len = name.Len > longest ? longest : name.Len;
     for (uint8_t i = 0; i < len; ++i)
-        Path[i] = name.Chars[i];
-    Path[len] = 0;
-    return FarPointerOf(Path);
+        path[i] = name.Chars[i];
+    path[len] = 0;
+    return len;
 }
 
 // DOS's EXEC parameter block.
@@ -100,11 +104,18 @@ static FarPtr ParseIntoFcb(FarPtr at, FarPtr fcb)
     return FarPtr{r.DS, r.SI};
 }
 
-void Exec(TextRef program, TextRef tail)
+// What DOS reads while it loads the game, when all but the resident part of
+// the program may already be the game's.
+RESIDENT_DATA static uint8_t ExecPath[80];       // the program's name, zero-terminated
+RESIDENT_DATA static uint8_t ExecPathLen;
+RESIDENT_DATA static uint8_t CommandTail[128];  // length byte, up to 126 characters, CR
+RESIDENT_DATA static uint8_t Fcbs[2][37];
+RESIDENT_DATA static ExecBlock Block;
+
+// The tail in its DOS form, the two FCBs parsed from it, the name and the
+// parameter block, where DOS reads them during the load.
+NOT_RESIDENT static void PrepareExec(TextRef program, TextRef tail)
 {
-    static uint8_t CommandTail[128];  // length byte, up to 126 characters, CR
-    static uint8_t Fcbs[2][37];
-    static ExecBlock Block;
     uint8_t tailLen = tail.Len > 126 ? 126 : tail.Len;
     CommandTail[0] = tailLen;
     for (uint8_t i = 0; i < tailLen; ++i)
@@ -117,8 +128,13 @@ void Exec(TextRef program, TextRef tail)
     FarPtr stop = ParseIntoFcb(FarPtr{tailAt.Seg, static_cast<uint16_t>(tailAt.Ofs + 1)}, fcb1);
     ParseIntoFcb(stop, fcb2);
     Block = ExecBlock{0, tailAt.Ofs, tailAt.Seg, fcb1.Ofs, fcb1.Seg, fcb2.Ofs, fcb2.Seg};
+    ExecPathLen = PutPath(program, ExecPath, 79);
+}
 
-    FarPtr path = PathOf(program, 79);
+RESIDENT void Exec(TextRef program, TextRef tail)
+{
+    PrepareExec(program, tail);
+    FarPtr path = FarPointerOf(ExecPath);
     FarPtr block = FarPointerOf(Block);
     Registers r{};
     r.AX = 0x4B00;
@@ -130,9 +146,15 @@ void Exec(TextRef program, TextRef tail)
     DosError = (r.Flags & CarryFlag) ? r.AX : 0;
 }
 
+RESIDENT TextRef ExecName()
+{
+    return TextRef{ExecPath, ExecPathLen};
+}
+
 bool OpenFile(TextRef name, uint8_t accessMode, uint16_t& handle)
 {
-    FarPtr path = PathOf(name, TextMax);
+    PutPath(name, Path, TextMax);
+    FarPtr path = FarPointerOf(Path);
     Registers r{};
     r.AH = 0x3D;
     r.AL = accessMode;

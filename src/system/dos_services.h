@@ -38,6 +38,8 @@ extern "C" FarPtr FoundVectors[4];
 // given, the launcher's environment and two FCBs parsed from the tail, and
 // waits for it.
 void Exec(TextRef program, TextRef tail);
+// The name the last Exec gave DOS: its first 79 characters.
+TextRef ExecName();
 
 // Opens a file in the current directory with a DOS access mode (0 read,
 // 1 write, 2 both); true and the handle when it opened.

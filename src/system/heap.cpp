@@ -1,4 +1,5 @@
 #include "system/heap.h"
+#include "system/resident.h"
 #include "system/runtime.h"
 
 // Sizes are kept in 8-byte units, so every free block can hold its own list
@@ -17,8 +18,9 @@ static uint16_t HeapTop;    // first offset never handed out
 static uint16_t FreeList;   // first free block below HeapTop, or NoBlock
 static uint16_t UsedBytes;  // bytes in live blocks
 // Largest HeapTop so far (HeapHighWater). Not static: the DOS start-up's info
-// block names it, for the DOS tests to read from a launcher that has ended.
-uint16_t HeapHighWaterMark;
+// block names it, for the DOS tests to read from a launcher that has ended;
+// resident, so it is still there after a game used all the memory given back.
+RESIDENT_DATA uint16_t HeapHighWaterMark;
 
 static FreeNode& NodeAt(uint16_t ofs)
 {

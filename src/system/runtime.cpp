@@ -1,6 +1,7 @@
 #include "system/runtime.h"
 #include "system/dos_services.h"
 #include "system/pc.h"
+#include "system/resident.h"
 
 OutputProc StandardOutput = WriteDosHandle;
 OutputProc ErrorOutput = WriteDosHandle;
@@ -17,7 +18,7 @@ void WriteDosHandle(TextRef text)
     Intr(0x21, r);
 }
 
-void Halt(uint8_t exitCode)
+RESIDENT void Halt(uint8_t exitCode)
 {
     RestoreVectors();
     Registers r{};

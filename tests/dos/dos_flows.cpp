@@ -56,6 +56,7 @@ DosRunPlan PlanOf(const FlowCase& c)
     plan.Program = "KALDRO.COM";
     plan.Script = flow.Script;
     plan.StartMode = flow.StartMode;
+    plan.GameMode = flow.GameMode;
     for (const std::string& game : AllGames)
         if (std::find(flow.Missing.begin(), flow.Missing.end(), game) == flow.Missing.end())
             plan.Games.push_back(game);
@@ -177,6 +178,11 @@ const std::vector<Flow>& Flows()
         {"RefusedDownRider", Downs(5) + Enter + Typed("1") + Enter, {"DR.EXE"}, Ending::Refused, "DR.EXE", ""},
         // Started in the 40-column mode 1, the launcher switches to mode 3.
         {"StartedIn40Columns", Keys{S} + Esc, {}, Ending::Farewell, "", "", 1},
+        // A game that ends with an exit code of its own, and one that leaves
+        // ESP's upper half set: the launcher ends as after any game.
+        {"PrinceFails", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1, "F"},
+        {"PrinceLeavesEspSet", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
+         "E"},
     };
     return flows;
 }
@@ -229,8 +235,8 @@ void PrintFigures()
     if (!TheSuite)
         return;
     Suite& suite = *TheSuite;
-    uint32_t stack = 0, heap = 0, arena = 0;
-    std::string stackAt, heapAt;
+    uint32_t stack = 0, heap = 0, arena = 0, live = 0;
+    std::string stackAt, heapAt, liveAt;
     for (size_t i = 0; i < suite.Cases.size(); ++i) {
         const DosRunOutcome& dos = suite.Runs[i].Dos;
         if (!dos.Result.count("stack_used"))
@@ -244,6 +250,10 @@ void PrintFigures()
             heapAt = CaseName(suite.Cases[i]);
         }
         arena = dos.Number("heap_arena");
+        if (dos.Number("stack_live_at_exec") > live) {
+            live = dos.Number("stack_live_at_exec");
+            liveAt = CaseName(suite.Cases[i]);
+        }
     }
     size_t flows = 0;
     for (const FlowRun& run : suite.Runs)
@@ -261,6 +271,7 @@ void PrintFigures()
     std::printf("figure stack_high_water %u %s\n", stack, stackAt.c_str());
     std::printf("figure heap_high_water %u %s\n", heap, heapAt.c_str());
     std::printf("figure heap_arena %u\n", arena);
+    std::printf("figure stack_live_at_exec %u %s\n", live, liveAt.c_str());
     for (size_t a = 0; a < Adapters().size(); ++a) {
         const DosRunOutcome& alone = AloneRunOf(static_cast<int>(a));
         const DosRunOutcome& under =

@@ -23,6 +23,7 @@ struct Flow {
     std::string Runs;   // the executable run (or refused)
     std::string Tail;   // its command tail
     int StartMode = -1;  // a video mode set before the launcher starts
+    std::string GameMode;  // how the stand-in game ends (game.cpp), "" as usual
 };
 const std::vector<Flow>& Flows();
 int FlowIndexOf(const std::string& name);

@@ -258,8 +258,9 @@ TEST_P(DosAdapterTest, ResidentWhileAGameRuns)
     ASSERT_FALSE(alone.Game.empty()) << "the stand-in did not run alone";
     ASSERT_FALSE(under.Game.empty()) << "the stand-in did not run under the launcher";
     uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
-    EXPECT_LE(resident, 50656u);
-    EXPECT_GT(resident, 25000u) << "less than the program's own image";
+    // The program segment prefix, the environment, the resident code and
+    // data and room for the live stack: the rest is the game's.
+    EXPECT_LE(resident, 3072u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, DosAdapterTest, ::testing::Range(0, static_cast<int>(Adapters().size())),

@@ -120,10 +120,11 @@ int RunEmulator(const fs::path& folder)
     envp.push_back(nullptr);
     std::string conf = (folder / "dosbox.conf").string();
     std::string seconds = std::to_string(TimeoutSeconds);
-    std::vector<const char*> argv = {"timeout", seconds.c_str(), "dosbox", "-conf", conf.c_str(), "-noconsole", "-exit"};
+    // A DOSBox in an endless loop does not end on SIGTERM: KILL 5 s later.
+    std::vector<const char*> argv = {"timeout", "-k", "5", seconds.c_str(), "dosbox", "-conf", conf.c_str(), "-noconsole", "-exit"};
     std::string outerSeconds = std::to_string(TimeoutSeconds + 10);
     if (DosEmulator == Emulator::DosBoxX)
-        argv = {"timeout", outerSeconds.c_str(), "node", KALDRO_DOSBOX_X_RUNNER, NodePackageFolder.c_str(),
+        argv = {"timeout", "-k", "5", outerSeconds.c_str(), "node", KALDRO_DOSBOX_X_RUNNER, NodePackageFolder.c_str(),
                 conf.c_str(), folder.c_str(), seconds.c_str()};
     argv.push_back(nullptr);
 
@@ -160,6 +161,8 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
         fs::copy_file(build / "GAME.COM", folder / game);
     for (const std::string& name : plan.Seams)
         fs::copy_file(build / "SEAMTEST.COM", folder / name);
+    if (!plan.GameMode.empty())
+        std::ofstream(folder / "GAMEMODE.TXT", std::ios::binary) << plan.GameMode;
     std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(plan);
     std::ofstream(folder / "dosbox.conf") << Config(plan, folder);
 

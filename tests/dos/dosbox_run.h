@@ -34,6 +34,7 @@ struct DosRunPlan {
     int StartMode = -1;              // a video mode KTEST sets first, or -1
     std::vector<std::string> Games;  // the names GAME.COM is copied under
     std::vector<std::string> Seams;  // the names SEAMTEST.COM is copied under
+    std::string GameMode;            // GAMEMODE.TXT for GAME.COM (game.cpp), or none
 };
 
 struct DosRunOutcome {

@@ -100,12 +100,69 @@ ExecChild:
     movw %cs:ExecAX, %ax
     retl
 
+# The DOS handler: at every load-and-execute, before DOS sees it, the largest
+# free block is filled with CCh (INT 3) and given back, so that a program
+# that uses memory it gave away before the call meets the pattern, whether
+# DOS then loads the program or refuses it. Runs on the handler's stack.
+    .globl DosHook
+DosHook:
+    cmpw $0x4B00, %ax
+    jne 9f
+    cmpb $0, %cs:HookBusy
+    jne 9f
+    movb $1, %cs:HookBusy
+    movw %ss, %cs:CallerSS
+    movl %esp, %cs:CallerESP
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $HookStackTop, %esp
+    movw $0x4B00, %ax
+    pushal
+    pushw %ds
+    pushw %es
+    pushfw
+    movb $0x48, %ah
+    movw $0xFFFF, %bx
+    int $0x21                   # BX: the largest block there is
+    movb $0x48, %ah
+    int $0x21
+    jc 3f
+    movw %ax, %es
+    movw %ax, %dx               # the block, for giving it back
+    movb $0xCC, %al
+    cld
+1:  movw $0x800, %si            # 32 KB at a time
+    cmpw %si, %bx
+    jae 2f
+    movw %bx, %si
+2:  movw %si, %cx
+    shlw $4, %cx
+    xorw %di, %di
+    rep stosb
+    movw %es, %cx
+    addw %si, %cx
+    movw %cx, %es
+    subw %si, %bx
+    jnz 1b
+    movw %dx, %es
+    movb $0x49, %ah
+    int $0x21
+3:  popfw
+    popw %es
+    popw %ds
+    popal
+    movw %cs:CallerSS, %ss
+    movl %cs:CallerESP, %esp
+    movb $0, %cs:HookBusy
+9:  ljmp *%cs:OldDosVector
+
     .popsection
     .pushsection .data.keyboard_hook,"aw",@progbits
-    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector
+    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector, OldDosVector
     .balign 4
 OldKeyboardVector: .long 0
 OldWaitVector: .long 0
+OldDosVector: .long 0
 SavedBX: .word 0
 CallerESP: .long 0
 CallerSS: .word 0

@@ -12,11 +12,15 @@
 
 extern "C" {
 extern uint16_t OldKeyboardVector[2];  // offset, segment: as a far jump reads it
-extern volatile uint8_t HookBusy;      // 1 while ServeKeyboardPoll runs
+extern volatile uint8_t HookBusy;      // 1 while ServeKeyboardPoll or DosHook runs
 extern uint16_t CallerCS;              // the code segment the INT 16h came from
 void KeyboardHook();
 extern uint16_t OldWaitVector[2];
 void NoWaitHook();
+extern uint16_t OldDosVector[2];
+// Its handler of INT 21h: at each load-and-execute it fills the largest free
+// block with CCh first, then passes the call on.
+void DosHook();
 void ServeKeyboardPoll();  // the driver's; runs on the handler's stack, DS = ES = SS = CS
 
 // INT 21h AX=4B00h with DS:DX = path, ES:BX = parameter block, both in the

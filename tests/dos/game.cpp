@@ -2,8 +2,13 @@
 // writes GAME.TXT with what it was given and what it found: the name it was
 // run as, the command tail and the two FCBs as DOS left them, the cursor,
 // video mode, rows and blinking, whether the character generator holds the
-// adapter's built-in font, and the largest free memory block. It ends with
-// exit code 7, which the launcher is not to pass on.
+// adapter's built-in font, and the largest free memory block. Then it uses
+// all the memory it is given: it fills what its own block holds past its
+// image and the largest block it can allocate with F4h, which is HLT, so
+// that a parent that kept less than it relies on hangs. It ends with exit
+// code 7, which the launcher is not to pass on; a GAMEMODE.TXT beside it may
+// say otherwise: "F" ends with exit code 5, as a game that failed; "E" ends
+// with the upper half of ESP set, as a 32-bit game may leave it.
 #include "dos_files.h"
 #include "system/pc.h"
 #include "video_state.h"
@@ -73,6 +78,57 @@ static uint16_t LargestFreeBlock()
     return r.BX;
 }
 
+// Fills `paragraphs` paragraphs from seg:0 with the byte, 32 KB at a time.
+static void FillFar(uint16_t seg, uint16_t paragraphs, uint8_t byte)
+{
+    while (paragraphs > 0) {
+        uint16_t chunk = paragraphs < 0x800 ? paragraphs : 0x800;
+        uint32_t di = 0, n = static_cast<uint32_t>(chunk) * 16;
+        asm volatile("pushw %%es\n\t"
+                     "movw %w3, %%es\n\t"
+                     "rep stosb %%al, %%es:(%%edi)\n\t"
+                     "popw %%es"
+                     : "+D"(di), "+c"(n)
+                     : "a"(byte), "r"(seg)
+                     : "memory");
+        seg = static_cast<uint16_t>(seg + chunk);
+        paragraphs = static_cast<uint16_t>(paragraphs - chunk);
+    }
+}
+
+extern "C" char BssStart[];
+
+// Its own block past the image (the uninitialised data, and the stack up to
+// a little below where it is now), and the largest block DOS can give.
+static void UseAllMemory()
+{
+    uint8_t* from = reinterpret_cast<uint8_t*>(BssStart);
+    uint8_t* here = reinterpret_cast<uint8_t*>(__builtin_frame_address(0)) - 64;
+    for (uint8_t* at = from; at < here; ++at)
+        *at = 0xF4;
+    uint16_t largest = LargestFreeBlock();
+    Registers r{};
+    r.AH = 0x48;  // allocate
+    r.BX = largest;
+    Intr(0x21, r);
+    if (!(r.Flags & CarryFlag))
+        FillFar(r.AX, largest, 0xF4);
+}
+
+// Ends the game as GAMEMODE.TXT said.
+[[noreturn]] static void EndGame(uint8_t mode)
+{
+    if (mode == 'E')  // ESP's upper half set, its lower half the stack as it is
+        asm volatile("orl $0x12340000, %%esp\n\t"
+                     "movw $0x4C07, %%ax\n\t"
+                     "int $0x21"
+                     : : : "memory");
+    Registers r{};
+    r.AX = mode == 'F' ? 0x4C05 : 0x4C07;
+    Intr(0x21, r);
+    __builtin_unreachable();
+}
+
 void ProgramMain()
 {
     uint16_t psp = OwnSegment();
@@ -91,7 +147,8 @@ void ProgramMain()
     ResultText("font", FontState(static_cast<AdapterKind>(video.Adapter)));
     ResultHex("free_paragraphs", LargestFreeBlock(), 4);
     ResultWrite("GAME.TXT");
-    Registers r{};
-    r.AX = 0x4C07;
-    Intr(0x21, r);
+    uint8_t mode[4] = {};
+    ReadSmallFile("GAMEMODE.TXT", mode, sizeof mode);
+    UseAllMemory();
+    EndGame(mode[0]);
 }

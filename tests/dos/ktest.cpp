@@ -224,8 +224,10 @@ static uint16_t RunProgram()
 
 // The launcher's memory is freed but intact. Its info block: 102h "KLDR",
 // 106h the lowest offset of the stack, 108h the initial SP, 10Ah the offset
-// of the heap's high-water word (0: no heap), 10Ch the heap arena's bytes;
-// the stack was painted with A5h at start.
+// of the heap's high-water word (0: no heap), 10Ch the heap arena's bytes,
+// 10Eh the lowest stack byte used before the game (0: no game that was
+// given the memory); the stack was painted with A5h at start, and below the
+// frames again after the game.
 static void ReportChildMemory()
 {
     ResultHex("psp", ChildPsp, 4);
@@ -240,6 +242,11 @@ static void ReportChildMemory()
     uint16_t deepest = low;
     while (deepest < top && PeekByte(ChildPsp, deepest) == 0xA5)
         ++deepest;
+    uint16_t beforeGame = PeekWord(ChildPsp, 0x10E);
+    ResultHex("stack_low_before_game", beforeGame, 4);
+    ResultHex("stack_live_at_exec", PeekWord(ChildPsp, 0x110), 4);
+    if (beforeGame != 0 && beforeGame < deepest)
+        deepest = beforeGame;
     ResultHex("stack_used", static_cast<uint16_t>(top - deepest), 4);
     ResultHex("heap_high_water", heapAt != 0 ? PeekWord(ChildPsp, heapAt) : 0, 4);
     ResultHex("heap_arena", PeekWord(ChildPsp, 0x10C), 4);
@@ -267,6 +274,10 @@ void ProgramMain()
     OldKeyboardVector[0] = old.Ofs;
     OldKeyboardVector[1] = old.Seg;
     SetVector(0x16, FarPtr{OwnSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&KeyboardHook))});
+    FarPtr oldDos = GetVector(0x21);
+    OldDosVector[0] = oldDos.Ofs;
+    OldDosVector[1] = oldDos.Seg;
+    SetVector(0x21, FarPtr{OwnSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&DosHook))});
     // F000:FFFE, the BIOS's model byte: FDh on a PCjr.
     bool pcjr = PeekByte(0xF000, 0xFFFE) == 0xFD;
     FarPtr oldWait = GetVector(0x15);
@@ -276,6 +287,7 @@ void ProgramMain()
         SetVector(0x15, FarPtr{OwnSegment(), static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&NoWaitHook))});
     }
     uint16_t error = RunProgram();
+    SetVector(0x21, oldDos);
     if (pcjr)
         SetVector(0x15, oldWait);
     SetVector(0x16, old);

@@ -2,7 +2,16 @@
    arena and the stack in one 64 KB segment that starts with the program
    segment prefix, so the image is loaded at offset 100h. Only the code,
    constants and data are in the file; the rest is cleared or painted by the
-   start-up code. */
+   start-up code.
+
+   The resident part comes first: the entry and the info block, what the
+   program runs after a game (system/resident.h marks it) and its data, and
+   the room for the live part of the stack while the game runs (ExecSave)
+   with a small stack of its own for the load-and-execute call. The start-up
+   code, which runs once, is loaded into that room. It ends at ResidentEnd,
+   a paragraph boundary; a program linked with GiveBackAtExec=1 shrinks its
+   memory block to it before a load-and-execute, so everything above it is
+   the game's (platform/dos/pc_dos.cpp). */
 OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(_start)
@@ -10,14 +19,37 @@ ENTRY(_start)
 /* The stack's size comes from the build (KALDRO_DOS_STACK_BYTES, 1,024 bytes
    unless a trial asks for more). */
 PROVIDE(StackBytes = 1024);
+PROVIDE(GiveBackAtExec = 0);
+/* Room for the stack from SP up at a load-and-execute, and the stack the
+   call itself runs on (DOS and the interrupts that come during it). */
+PROVIDE(ExecSaveBytes = 256);
+PROVIDE(ExecScratchBytes = 128);
 
 SECTIONS
 {
     . = 0x100;
-    .text : {
+    .resident : {
         KEEP(*(.dosentry))
-        *(.text .text.*)
+        *(.text.resident .text.resident.*)
+        *(.rodata.resident .rodata.resident.*)
+        *(.data.resident .data.resident.*)
     }
+    .resident_bss (NOLOAD) : ALIGN(2) {
+        ResidentBssStart = .;
+        *(.bss.resident .bss.resident.*)
+        . = ALIGN(2);
+        ResidentBssEnd = .;
+    }
+    .startup : {
+        ExecSave = .;
+        KEEP(*(.startup))
+        . = MAX(., ExecSave + (GiveBackAtExec ? ExecSaveBytes + ExecScratchBytes : 0));
+        ExecScratchTop = .;
+    }
+    . = ALIGN(16);
+    ResidentEnd = .;
+
+    .text : { *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }
     /* Static constructors would need start-up code that runs them: there are none. */
@@ -43,6 +75,8 @@ SECTIONS
     ASSERT(ProgramEnd <= 0x10000, "the program does not fit its 64 KB segment")
 
     BssBytes = BssEnd - BssStart;
+    ResidentBssBytes = ResidentBssEnd - ResidentBssStart;
+    ExecKeepParagraphs = GiveBackAtExec ? ResidentEnd / 16 : 0;
     HeapArenaBytes = HeapArenaEnd - HeapArenaStart;
     ProgramParagraphs = (ProgramEnd + 15) / 16;
 

@@ -3,17 +3,18 @@
 // could itself be turned into a call of the function it implements. The
 // comparison is a plain loop, as the compiler makes no call of one.
 #include <stddef.h>
+#include "system/resident.h"
 
 extern "C" {
 
-void* memcpy(void* dest, const void* src, size_t n)
+RESIDENT void* memcpy(void* dest, const void* src, size_t n)
 {
     void* d = dest;
     asm volatile("rep movsb" : "+D"(d), "+S"(src), "+c"(n) : : "memory");
     return dest;
 }
 
-void* memset(void* dest, int value, size_t n)
+RESIDENT void* memset(void* dest, int value, size_t n)
 {
     void* d = dest;
     asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");

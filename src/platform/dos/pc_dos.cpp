@@ -2,15 +2,32 @@
 // and far memory with the instructions themselves, and the run-time's own
 // handlers for the vectors it takes over. A tiny-model program: CS = DS = SS.
 #include "system/pc.h"
+#include "system/resident.h"
 #include "system/runtime.h"
 
 // IntrCall(Registers* r, uint16_t vector): loads the whole register set from
 // *r, raises the interrupt and stores what it returns, flags included. The
 // vector is patched into the INT instruction; the jump after the patch makes
-// the processor fetch the changed byte. SS:SP are kept in the code segment,
-// since a DOS load-and-execute may return with them changed.
+// the processor fetch the changed byte. SS:ESP are kept in the code segment,
+// since a DOS load-and-execute may return with them changed: the whole of
+// ESP, as the compiled code addresses the stack through it and a 32-bit game
+// or a resident program may hand back ESP with its upper half set.
+//
+// The load-and-execute of a program linked to give its memory to the game
+// (GiveBackAtExec) goes another way. The memory block shrinks to the
+// resident part first; the game overwrites the rest. What lies on the stack
+// from SP up (the frames of the callers, which return after the game) is kept
+// in ExecSave while the game runs and put back at the same addresses once the
+// block has grown to the whole program again, with SS:ESP as they were. The
+// stack below them is painted again, after the deepest use so far is noted in
+// the start-up's info block. With more on the stack than ExecSave holds, the
+// program keeps all of its memory, as the others do. When the block cannot
+// grow back (the game left a resident program right above it), nothing the
+// callers left is there to return to: the program ends at once with exit code
+// 0, the vectors as the game left them; none of them points into this
+// program, as they were swapped to the ones it found before the game started.
 asm(R"(
-    .section .text.IntrCall, "ax", @progbits
+    .section .text.resident.IntrCall, "ax", @progbits
     .code16
     .globl IntrCall
 IntrCall:
@@ -19,11 +36,22 @@ IntrCall:
     pushw   %es
     movw    %sp, %bp
     movb    44(%bp), %al            # the vector (the pointer to r is at 40)
+    movw    40(%bp), %si
+    movw    $GiveBackAtExec, %cx
+    jcxz    .Lintr
+    cmpb    $0x21, %al
+    jne     .Lintr
+    cmpw    $0x4B00, 0(%si)
+    jne     .Lintr
+    movw    $StackTop, %cx
+    subw    %sp, %cx
+    cmpw    $ExecSaveBytes, %cx
+    jbe     .Lexec
+.Lintr:
     movb    %al, .Lint_vector
     jmp     1f
-1:  movw    40(%bp), %si
-    pushw   %si                     # r, for when the interrupt returns
-    movw    %sp, %cs:.Lsaved_sp
+1:  pushw   %si                     # r, for when the interrupt returns
+    movl    %esp, %cs:.Lsaved_esp
     movw    0(%si), %ax
     movw    2(%si), %bx
     movw    4(%si), %cx
@@ -40,7 +68,7 @@ IntrCall:
     movw    %ax, %cs:.Lsaved_ax
     movw    %cs, %ax
     movw    %ax, %ss                # SS and SP back together: no interrupt between
-    movw    %cs:.Lsaved_sp, %sp
+    movl    %cs:.Lsaved_esp, %esp
     movw    %cs:.Lsaved_ax, %ax
     pushfw
     pushw   %ds
@@ -61,26 +89,100 @@ IntrCall:
     popw    14(%si)                 # DS
     popw    18(%si)                 # flags
     popw    %si
+.Lreturn:
     popw    %es
     popw    %ds
     popal
     cld
     retl
-.Lsaved_sp: .word 0
+
+.Lexec:                             # CX: the bytes on the stack; SI: r
+    movw    6(%si), %dx             # DS:DX the name, ES:BX the parameter block
+    movw    2(%si), %bx
+    movw    %dx, .Lexec_dx
+    movw    %bx, .Lexec_bx
+    movl    %esp, .Lsaved_esp
+    movw    %cx, ExecLiveBytes
+    movw    $StackBottom, %di       # the deepest use so far: the first byte not
+    movw    $StackBytes, %cx        # painted from the bottom
+    movb    $0xA5, %al
+    cld
+    repe scasb
+    decw    %di
+    movw    %di, StackUsedBefore
+    movw    %sp, %si
+    movw    $ExecSave, %di
+    movw    ExecLiveBytes, %cx
+    rep movsb
+    movw    $ExecScratchTop, %sp    # SS is the program's segment: SP alone moves
+    movb    $0x4A, %ah              # resize the block at ES to the resident part
+    movw    $ExecKeepParagraphs, %bx
+    int     $0x21
+    movw    .Lexec_dx, %dx
+    movw    .Lexec_bx, %bx
+    movw    $0x4B00, %ax
+    int     $0x21
+    setc    %cs:.Lexec_cf           # only CS:IP are certain after it
+    movw    %ax, %cs:.Lsaved_ax
+    movw    %cs, %ax
+    movw    %ax, %ss                # SS and SP together: no interrupt between
+    movl    $ExecScratchTop, %esp
+    movw    %ax, %ds
+    movw    %ax, %es
+    cld
+    movb    $0x4A, %ah              # the whole program's block again
+    movw    $ProgramParagraphs, %bx
+    int     $0x21
+    jc      .Lno_way_back
+    movw    $ExecSave, %si
+    movw    .Lsaved_esp, %di
+    movw    ExecLiveBytes, %cx
+    rep movsb
+    movw    $StackBottom, %di       # paint the stack below the frames again
+    movw    .Lsaved_esp, %cx
+    subw    %di, %cx
+    movb    $0xA5, %al
+    rep stosb
+    movl    .Lsaved_esp, %esp       # the whole ESP, its upper half clear
+    movw    %sp, %bp
+    movw    40(%bp), %si            # r
+    movw    .Lsaved_ax, %ax
+    movw    %ax, 0(%si)
+    pushfw
+    popw    %ax
+    andb    $0xFE, %al
+    orb     .Lexec_cf, %al
+    movw    %ax, 18(%si)
+    jmp     .Lreturn
+.Lno_way_back:
+    movw    $0x4C00, %ax
+    int     $0x21
+
+.Lsaved_esp: .long 0
 .Lsaved_ax: .word 0
+.Lexec_dx:  .word 0
+.Lexec_bx:  .word 0
+.Lexec_cf:  .byte 0
     .code16gcc
 )");
+
+RESIDENT static uint16_t DataSegment()
+{
+    uint16_t ds;
+    asm("movw %%ds, %0" : "=r"(ds));
+    return ds;
+}
 
 // The assembly takes its arguments from the stack, whatever the program's
 // own calling convention is.
 extern "C" __attribute__((regparm(0))) void IntrCall(Registers* r, uint32_t vector);
 
-void Intr(uint8_t vector, Registers& r)
+RESIDENT void Intr(uint8_t vector, Registers& r)
 {
     IntrCall(&r, vector);
 }
 
-uint8_t PortIn(uint16_t port)
+RESIDENT uint8_t PortIn(uint16_t port)
 {
     uint8_t value;
     asm volatile("inb %1, %0" : "=a"(value) : "Nd"(port));
@@ -92,12 +194,12 @@ void PortOut(uint16_t port, uint8_t value)
     asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
 }
 
-void DisableInterrupts()
+RESIDENT void DisableInterrupts()
 {
     asm volatile("cli" : : : "memory");
 }
 
-void EnableInterrupts()
+RESIDENT void EnableInterrupts()
 {
     asm volatile("sti" : : : "memory");
 }
@@ -117,7 +219,7 @@ uint8_t PeekByte(uint16_t seg, uint16_t ofs)
     return value;
 }
 
-uint16_t PeekWord(uint16_t seg, uint16_t ofs)
+RESIDENT uint16_t PeekWord(uint16_t seg, uint16_t ofs)
 {
     LoadFs(seg);
     uint16_t value;
@@ -131,7 +233,7 @@ void PokeByte(uint16_t seg, uint16_t ofs, uint8_t value)
     asm volatile("movb %0, %%fs:(%1)" : : "q"(value), "r"(uint32_t{ofs}) : "memory");
 }
 
-void PokeWord(uint16_t seg, uint16_t ofs, uint16_t value)
+RESIDENT void PokeWord(uint16_t seg, uint16_t ofs, uint16_t value)
 {
     LoadFs(seg);
     asm volatile("movw %0, %%fs:(%1)" : : "r"(value), "r"(uint32_t{ofs}) : "memory");
@@ -157,13 +259,6 @@ void CopyToFar(const void* src, uint16_t seg, uint16_t ofs, uint16_t bytes)
                  : "+S"(src), "+D"(di), "+c"(n)
                  : "r"(seg)
                  : "memory");
-}
-
-static uint16_t DataSegment()
-{
-    uint16_t ds;
-    asm("movw %%ds, %0" : "=r"(ds));
-    return ds;
 }
 
 FarPtr FarPointerOfBytes(const void* object, uint16_t)
@@ -192,8 +287,9 @@ FarPtr CodeAddressOf(const void* code)
 // and 1Bh as the run-time found them (in the vector table itself, since a
 // critical-error handler may not call DOS for it), so that neither points
 // into memory DOS is about to give away.
+// Resident: the vectors point at them again once a game has ended.
 asm(R"(
-    .section .text.RuntimeHandlers, "ax", @progbits
+    .section .text.resident.handlers, "ax", @progbits
     .code16
     .globl CtrlBreakSeen
 DivideErrorHandler:
@@ -243,9 +339,9 @@ extern "C" __attribute__((regparm(0), noreturn)) void DivideError(uint32_t ofs, 
 }
 
 extern "C" volatile uint8_t CtrlBreakSeen;
-volatile uint8_t CtrlBreakSeen;
+RESIDENT_DATA volatile uint8_t CtrlBreakSeen;
 
-bool TakeCtrlBreak()
+RESIDENT bool TakeCtrlBreak()
 {
     uint8_t seen = 0;
     asm volatile("xchgb %0, %1" : "+q"(seen), "+m"(CtrlBreakSeen));

@@ -75,6 +75,33 @@ TEST(CellWriter, MovingTheHighlightWritesTheTwoButtonsAndNothingAfter)
                    "\x1B[11;10H\x1B[34;107m►    Commander Keen 4-6    ◄");
 }
 
+// A direct-colour description (xterm-direct) takes the colour as 0xRRGGBB,
+// where a palette number would be a shade of blue near black: the 16
+// colours go as the VGA shows them.
+TEST(CellWriter, DirectColourGetsTheColoursAsRgb)
+{
+    TerminalSequences seq = Xterm();
+    seq.Setaf = "\x1B[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+    seq.Setab = "\x1B[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m";
+    seq.DirectColour = true;
+    struct Case {
+        uint8_t Fg, Bg;
+        std::string Bytes;
+    } cases[] = {
+        {15, 4, "\x1B[38:2::255:255:255m\x1B[48:2::0:0:170m"},  // white on blue: the main menu's frame
+        {14, 4, "\x1B[38:2::85:255:255m\x1B[48:2::0:0:170m"},
+        {0, 7, "\x1B[30m\x1B[48:2::170:170:170m"},              // black is 0 either way
+        {11, 9, "\x1B[38:2::255:255:85m\x1B[48:2::255:85:85m"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Fg) + " on " + std::to_string(c.Bg));
+        CellWriter writer(seq);
+        std::string out;
+        writer.Write(std::vector<DrawnCell>(25 * 80, Cell(U'x', c.Fg, c.Bg)), out);
+        EXPECT_EQ(out.substr(0, 12 + c.Bytes.size()), "\x1B[1;1H\x1B(B\x1B[m" + c.Bytes);
+    }
+}
+
 TEST(CellWriter, MovesTheShortestWayAndWritesSmallGapsAgain)
 {
     CellWriter writer(Xterm());

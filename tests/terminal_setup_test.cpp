@@ -56,10 +56,14 @@ TEST(TerminalSetup, UnusableTerminalsSayWhy)
     unknown.TerminfoFound = false;
     TerminalEnvironment dumb = EnvOf("dumb", 0);
     dumb.CanMoveCursor = false;
+    TerminalEnvironment paper = EnvOf("tty33", 0);
+    paper.TerminfoFound = false;
+    paper.Hardcopy = true;
     struct Case {
         TerminalEnvironment Env;
         const char* Says;
-    } cases[] = {{unset, "TERM is not set"}, {unknown, "\"bogus\""}, {dumb, "cannot move the cursor"}};
+    } cases[] = {{unset, "TERM is not set"}, {unknown, "unknown terminal type \"bogus\""},
+                 {dumb, "cannot move the cursor"}, {paper, "\"tty33\" (TERM) is a hardcopy terminal's"}};
     for (const Case& c : cases) {
         TerminalChoice choice = ChooseTerminal(c.Env);
         EXPECT_FALSE(choice.Usable) << c.Says;

@@ -84,6 +84,85 @@ case_no_color() { terminal_type_case xterm-256color no-color; }
 case_term_vt100() { terminal_type_case vt100 no-color; }
 case_term_vt102() { terminal_type_case vt102 no-color; }
 
+# Terminal descriptions of kinds the installed ones do not cover, compiled
+# with tic into a folder of the case's own: direct colour (the colours as
+# RGB, the VGA's, not palette numbers read as near-black blues); no
+# alternate screen and no clear (the menu is not left on the screen, with ed
+# or, without it, scrolled away); an sgr0 longer than a few hundred bytes
+# (SIGTERM still leaves the alternate screen); a hardcopy terminal (said so).
+case_terminal_descriptions() {
+    make_games
+    local direct='%?%p1%{8}%<%t%p1%d%e8:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m'
+    local long_sgr0='\E(B\E[m' i
+    for ((i = 0; i < 100; i++)); do long_sgr0+='\E[0m'; done
+    cat >"$WORK/kaldro.ti" <<END
+kaldro-direct|direct colour,
+	RGB, colors#0x1000000, pairs#0x10000,
+	setab=\E[4$direct, setaf=\E[3$direct,
+	use=xterm-256color,
+kaldro-bare|no alternate screen and no clear,
+	smcup@, rmcup@, clear@, use=xterm-256color,
+kaldro-barer|no alternate screen, no clear and no ed,
+	smcup@, rmcup@, clear@, ed@, use=xterm-256color,
+kaldro-long-sgr0|a long sgr0,
+	sgr0=$long_sgr0, use=xterm-256color,
+kaldro-paper|hardcopy,
+	hc, cols#80, bel=^G, cr=\r,
+END
+    tic -x -o "$WORK/terminfo" "$WORK/kaldro.ti" >/dev/null 2>&1 || fail "tic could not compile the descriptions"
+    local esc=$'\e' term
+    start_kaldro 80 25 TERMINFO="$WORK/terminfo" TERM=kaldro-direct
+    wait_for_main_menu
+    grep -qF -- "$esc[38;2;255;255;255m$esc[48;2;85;85;255m╔" <<<"$(screen -e)" ||
+        fail "direct colour: the main menu's frame is not white on light blue in RGB"
+    grep -qF -- "$esc[38;2;255;255;85mKALDRO by The Zorvathel" <<<"$(screen -e)" ||
+        fail "direct colour: the title is not yellow in RGB"
+    keys Escape
+    expect_exit 0
+    for term in kaldro-bare kaldro-barer; do
+        new_round
+        start_kaldro 80 25 TERMINFO="$WORK/terminfo" TERM=$term
+        wait_for_main_menu
+        keys Escape
+        expect_exit 0
+        wait_for "Thank you for using KALDRO"
+        expect_screen_lacks "Главно меню"
+        expect_screen_lacks "│                   KALDRO by The Zorvathel"
+    done
+    new_round
+    start_pane 80 25 env TERM=kaldro-long-sgr0 TERMINFO="$WORK/terminfo" \
+        sh -c 'cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
+        sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+    wait_for_main_menu
+    kill -TERM "$(cat "$WORK/kaldro.pid")"
+    expect_exit 143
+    [ "$(t display-message -p -t "$PANE" '#{alternate_on}')" = 0 ] ||
+        fail "a long sgr0: SIGTERM left the alternate screen on"
+    new_round
+    start_shell
+    run_in_shell "TERMINFO=$WORK/terminfo TERM=kaldro-paper $(printf %q "$KALDRO"); echo EXIT=\$?"
+    wait_for_line '^EXIT=1$'
+    grep -qF 'kaldro: the terminal type "kaldro-paper" (TERM) is a hardcopy terminal'"'"'s' <<<"$(screen -J)" ||
+        fail "a hardcopy terminal is not said to be one"
+}
+
+# A window of 2500x1000 with 200 MB of address space: the launcher draws
+# 80x25 and needs no memory for the rest, so the menu comes and works.
+case_huge_window() {
+    make_games
+    start_pane 2500 1000 env TERM=xterm-256color \
+        sh -c 'ulimit -v 200000; cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
+        sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+    wait_for_main_menu
+    local rss
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$(cat "$WORK/kaldro.pid")/status")
+    echo "resident in a 2500x1000 window: $rss kB"
+    ((rss < 65536)) || fail "kaldro takes $rss kB resident in a 2500x1000 window"
+    press_down_to "Wing Commander 1-2" 1
+    keys Escape
+    expect_exit 0
+}
+
 # Prince Of Persia: the key list, any key, then the cheat word alone.
 case_prince_cheat_word() {
     make_games

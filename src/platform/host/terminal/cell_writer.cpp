@@ -91,6 +91,15 @@ std::string RepeatTail(const std::string& rep, int count)
 
 }  // namespace
 
+uint32_t RgbOfColour(uint8_t colour)
+{
+    static const uint32_t Palette[16] = {
+        0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+        0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+    };
+    return Palette[colour & 15];
+}
+
 bool LookAlike(const DrawnCell& a, const DrawnCell& b)
 {
     if (PlainBlank(a) && PlainBlank(b))
@@ -116,6 +125,7 @@ TerminalSequences ReadTerminalSequences()
     seq.Ech = CapabilityBytes("ech");
     seq.BackColourErase = tigetflag("bce") > 0;
     seq.BottomRightScrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    seq.DirectColour = tigetflag("RGB") > 0 || tigetnum("colors") >= (1 << 24);
     return seq;
 }
 
@@ -193,10 +203,13 @@ std::string CellWriter::RenditionBytes(const DrawnCell& cell, bool& resets) cons
         sequences.push_back(Seq.Blink);
     if (cell.Reverse && !now.Reverse)
         sequences.push_back(Seq.Reverse);
+    auto colour = [this](uint8_t number) {
+        return Seq.DirectColour ? static_cast<int>(RgbOfColour(number)) : number;
+    };
     if (cell.Fg != now.Fg)
-        sequences.push_back(WithParameters(Seq.Setaf, cell.Fg));
+        sequences.push_back(WithParameters(Seq.Setaf, colour(cell.Fg)));
     if (cell.Bg != now.Bg)
-        sequences.push_back(WithParameters(Seq.Setab, cell.Bg));
+        sequences.push_back(WithParameters(Seq.Setab, colour(cell.Bg)));
     std::erase(sequences, std::string());
     resets = off;
     // The first sgr0 after the terminal was unknown is written in full: it

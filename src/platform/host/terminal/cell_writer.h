@@ -35,7 +35,15 @@ struct TerminalSequences {
     // Writing the bottom-right cell would scroll the screen (auto margins
     // without the xterm's delayed wrap): that cell is left alone.
     bool BottomRightScrolls = false;
+    // Setaf and Setab take a colour as 0xRRGGBB, not a palette number (a
+    // direct-colour description: the RGB flag, or 2^24 colours); the 16
+    // colours are then sent as the VGA shows them.
+    bool DirectColour = false;
 };
+
+// The 16 colours, by the terminal's numbers (0 black, 1 red, ... 8 to 15
+// the bright ones), as 0xRRGGBB: the VGA's palette.
+uint32_t RgbOfColour(uint8_t colour);
 
 // The sequences of the terminal description that is set up.
 TerminalSequences ReadTerminalSequences();

@@ -13,14 +13,14 @@ termios SavedTermios;  // the tty settings from before Start
 bool HaveSavedTermios = false;
 volatile sig_atomic_t ScreenOwner = NoOwner;  // who has the terminal's modes now
 volatile sig_atomic_t Continued = 0;  // a continue came: take the terminal again
-char LeaveBytes[256];  // attributes off, cursor on, keypad off, normal screen
+char LeaveBytes[GiveBackBytes];  // attributes off, cursor on, keypad off, normal screen
 size_t LeaveLength = 0;
 std::string EnterBytes;  // the alternate screen, when the terminal has one
 // What a game may have left and a shell's reset undoes, without clearing the
 // screen: the normal screen (entered and left again, so that the cursor stays
 // where the game left it when the game had not switched), attributes and
 // colours off, the cursor shown, the keypad in its normal mode.
-char ResetBytes[256];
+char ResetBytes[GiveBackBytes];
 size_t ResetLength = 0;
 
 void WriteAll(int fd, const char* bytes, size_t length)

@@ -17,10 +17,13 @@ extern bool HaveSavedTermios;
 enum : sig_atomic_t { NoOwner, LauncherOwner, LauncherGivenBack, ChildOwner };
 extern volatile sig_atomic_t ScreenOwner;  // who has the terminal's modes now
 extern volatile sig_atomic_t Continued;    // a continue came: take the terminal again
-extern char LeaveBytes[256];      // attributes off, cursor on, keypad off, normal screen
+// Room for each of the give-back strings: a terminal description's sgr0 may
+// be long, and each sequence goes in whole or not at all.
+constexpr size_t GiveBackBytes = 4096;
+extern char LeaveBytes[GiveBackBytes];  // attributes off, cursor on, keypad off, normal screen (or cleared)
 extern size_t LeaveLength;
 extern std::string EnterBytes;    // the alternate screen, when the terminal has one
-extern char ResetBytes[256];      // what a game may have left, undone without clearing
+extern char ResetBytes[GiveBackBytes];      // what a game may have left, undone without clearing
 extern size_t ResetLength;
 
 // Writes all of `bytes` unless the descriptor fails; async-signal-safe.

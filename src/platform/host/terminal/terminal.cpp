@@ -1,4 +1,5 @@
 #include "platform/host/terminal/terminal.h"
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -18,11 +19,32 @@ void EndAsOnHangUp()
     EndBySignal(SIGHUP);
 }
 
-static void AppendString(char (&bytes)[256], size_t& length, const char* capability)
+// A sequence is appended whole or, where it does not fit, not at all: a part
+// of one would leave the terminal in a state of its own.
+static void AppendBytes(char (&bytes)[GiveBackBytes], size_t& length, const std::string& sequence)
 {
-    for (char b : CapabilityBytes(capability))
-        if (length < sizeof bytes)
-            bytes[length++] = b;
+    if (sequence.size() > sizeof bytes - length)
+        return;
+    sequence.copy(bytes + length, sequence.size());
+    length += sequence.size();
+}
+
+// What empties the screen: clear, else the cursor home and ed, else the
+// screen scrolled away from its last row (every terminal has a line feed),
+// so that where there is no alternate screen to leave the launcher's frames
+// are not left behind.
+static std::string ScreenClearBytes(int rows)
+{
+    std::string clear = CapabilityBytes("clear");
+    if (!clear.empty())
+        return clear;
+    std::string home = CapabilityBytes("home");
+    if (home.empty())
+        home = CapabilityBytes("cup", 0, 0);
+    std::string ed = CapabilityBytes("ed");
+    if (!home.empty() && !ed.empty())
+        return home + ed;
+    return CapabilityBytes("cup", rows - 1, 0) + std::string(static_cast<size_t>(rows), '\n');
 }
 
 // --- the session ----------------------------------------------------------
@@ -47,10 +69,14 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
 
     InstallSignalHandlers();
     EscDelayMs = EscDelayMsOf(std::getenv("ESCDELAY"));
-    for (const char* capability : {"sgr0", "cnorm", "rmkx", env.AlternateScreen ? "rmcup" : "clear"})
-        AppendString(LeaveBytes, LeaveLength, capability);
+    ReadSize();
+    EraseBytes = ScreenClearBytes(std::max(ScreenRows, CellWriter::Rows));
+    ClearBytes = env.AlternateScreen ? "" : EraseBytes;
+    for (const char* capability : {"sgr0", "cnorm", "rmkx"})
+        AppendBytes(LeaveBytes, LeaveLength, CapabilityBytes(capability));
+    AppendBytes(LeaveBytes, LeaveLength, env.AlternateScreen ? CapabilityBytes("rmcup") : ClearBytes);
     for (const char* capability : {"smcup", "rmcup", "sgr0", "op", "cnorm", "rmkx"})
-        AppendString(ResetBytes, ResetLength, capability);
+        AppendBytes(ResetBytes, ResetLength, CapabilityBytes(capability));
     EnterBytes = CapabilityBytes("smcup");
     ModesBytes = EnterBytes + CapabilityBytes("smkx");
     LeaveModesBytes = CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") +
@@ -61,8 +87,6 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     if (VisibilityBytes[2].empty())
         VisibilityBytes[2] = VisibilityBytes[1];
     Writer.emplace(ReadTerminalSequences());
-    ClearBytes = env.AlternateScreen ? "" : CapabilityBytes("clear");
-    ReadSize();
     StartWakeUps();
     ScreenOwner = LauncherOwner;
     Active = true;
@@ -124,7 +148,7 @@ void Terminal::ShowSizeNotice(int rows, int columns)
     // width, on a cleared screen with the cursor hidden.
     Bytes.clear();
     Writer->Reset(Bytes);
-    Bytes += CapabilityBytes("clear") + VisibilityBytes[0];
+    Bytes += EraseBytes + VisibilityBytes[0];
     int row = 0, column = 0;
     for (char c : TooSmallNotice(rows, columns)) {
         if (c == '\n' || column == columns) {

@@ -95,6 +95,7 @@ private:
     // what follows it: the screen is cleared with these bytes when the
     // terminal is given away.
     std::string ClearBytes;
+    std::string EraseBytes;  // what empties the screen, whatever the terminal has for it
     Adapter ChosenAdapter = Adapter::Mda;
     int DrawColours = 0;
     bool Active = false;     // started and not ended

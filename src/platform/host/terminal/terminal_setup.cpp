@@ -69,8 +69,12 @@ TerminalEnvironment ReadTerminalEnvironment(int ttyFd)
     if (cur_term != nullptr)
         del_curterm(cur_term);
     int status = 0;
-    if (setupterm(env.Term.c_str(), ttyFd, &status) != OK || status != 1)
+    // A refusal with status 1 is an entry of a hardcopy terminal; 0 one
+    // that is not there (or a generic one), -1 no database.
+    if (setupterm(env.Term.c_str(), ttyFd, &status) != OK) {
+        env.Hardcopy = status == 1;
         return env;
+    }
     env.TerminfoFound = true;
     env.CanMoveCursor = HasString("cup");
     env.AlternateScreen = HasString("smcup");
@@ -86,6 +90,11 @@ TerminalChoice ChooseTerminal(const TerminalEnvironment& env)
     TerminalChoice choice;
     if (!env.TermSet) {
         choice.Problem = "TERM is not set; start kaldro in a terminal, or set TERM to the terminal's type";
+        return choice;
+    }
+    if (env.Hardcopy) {
+        choice.Problem = "the terminal type \"" + env.Term + "\" (TERM) is a hardcopy terminal's, which cannot "
+                         "show a screen; set TERM to the terminal's type";
         return choice;
     }
     if (!env.TerminfoFound) {

@@ -12,6 +12,7 @@ struct TerminalEnvironment {
     bool TermSet = false;        // TERM is present and not empty
     std::string Term;
     bool TerminfoFound = false;  // the terminfo database has an entry for Term
+    bool Hardcopy = false;       // the entry it has is a hardcopy terminal's
     bool CanMoveCursor = false;  // the entry has cursor addressing (cup)
     bool AlternateScreen = false;  // the entry can switch to an alternate screen (smcup)
     int Colours = 0;             // colours the entry reports, 0 when it has none

@@ -86,8 +86,6 @@ StartUp:
     movw    $0x4C01, %ax
     int     $0x21
 3:  int     $0x20                   # DOS 1 ends a program only so
-.Lneeds:
-    .ascii  "KALDRO needs a 386 or later and DOS 3.0 or later\r\n$"
     .arch   i386
     .globl  ProcessorChecked
 ProcessorChecked:
@@ -129,5 +127,7 @@ ProcessorChecked:
     int     $0x21
 .Lno_memory:
     .ascii  "Not enough memory\r\n$"
+.Lneeds:
+    .ascii  "KALDRO needs a 386 or later and DOS 3.0 or later\r\n$"
     .code16gcc
 )");

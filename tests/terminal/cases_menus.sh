@@ -278,8 +278,10 @@ quit_case() {
     start_shell
     run_in_shell "printf 'before-%s\n' kaldro-marker"
     wait_for_line '^before-kaldro-marker$'
-    # A short command line, so that it stays on one row.
-    run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
+    # A short command line, so that it stays on one row, typed after the
+    # prompt has shown.
+    run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO") && echo ready-\$((1 + 2))"
+    wait_for_prompt '^ready-3$'
     run_in_shell '"$k"; echo "EXIT=$?"'
     wait_for_main_menu
     expect_screen_lacks "before-kaldro-marker"

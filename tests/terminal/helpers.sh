@@ -47,6 +47,18 @@ run_in_shell() {
     t send-keys -t "$PANE" -l "$1" && t send-keys -t "$PANE" Enter || fail "tmux could not type $1"
 }
 
+# wait_for_prompt LINE: LINE (an extended regular expression) has shown and
+# the shell's prompt after it, so that what is typed next comes after the
+# prompt on the screen, not before it.
+wait_for_prompt() {
+    poll prompt_after "$1" || fail "no prompt after a line matching: $1"
+}
+prompt_after() {
+    local text
+    text=$(screen | sed '/^$/d' | tail -n 2)
+    grep -qE -- "$1" <<<"$(head -n 1 <<<"$text")" && [ "$(tail -n 1 <<<"$text")" = '$' ]
+}
+
 # screen [-e]: the pane's text, one line a row; with -e also its colours.
 screen() {
     t capture-pane -p "$@" -t "$PANE" 2>/dev/null

@@ -72,8 +72,23 @@ inline std::set<std::pair<std::string, std::string>> AllowedRuns()
     return runs;
 }
 
-// The screen rows of the main menu's buttons, the games' and Quit's: its
-// window ends on row 24 and grows upwards with the games, two rows a game.
+// A game's index in the main menu, by its caption; -1 for none.
+inline int GameIndex(const std::string& caption)
+{
+    for (size_t i = 0; i < TestGames.size(); ++i)
+        if (TestGames[i].Caption == caption)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The main menu's window ends on row 24 and grows upwards with the games,
+// two rows a game: the row of its top border, which holds its title.
+inline int MainMenuTitleRow()
+{
+    return 19 - 2 * QuitIndex;
+}
+
+// The screen rows of the main menu's buttons, the games' and Quit's.
 inline std::vector<int> MainMenuButtonRows()
 {
     std::vector<int> rows;

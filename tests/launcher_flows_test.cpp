@@ -27,7 +27,7 @@ const MenuPlace KeenMenu = {" COMMANDER KEEN 4-6 ", 8, 26, {10, 12, 14, 17}};
 const MenuPlace WolfMenu = {" WOLFENSTEIN 3D ", 6, 26, {8, 10, 12, 14, 16, 18, 21}};
 const MenuPlace DoomMenu = {" DOOM 1-2 ", 9, 26, {11, 13, 16}};
 const MenuPlace EpisodeMenu = {" DOOM 1 ", 9, 25, {11, 13, 15, 18}};
-const MenuPlace MainMenuPlace = {" Главно меню ", 5, 10, {7, 9, 11, 13, 15, 17, 19, 22}};
+const MenuPlace MainMenuPlace = {" Главно меню ", MainMenuTitleRow(), 10, MainMenuButtonRows()};
 const std::vector<int> LevelButtons = {17, 17};
 
 bool Shows(const std::vector<uint8_t>& screen, const MenuPlace& menu)
@@ -86,7 +86,7 @@ static std::vector<GameCase> GameCases()
         {"Doom 1 episode 1 level 1", MainChoice(6) + Enter + Enter + Digits("1") + Enter + space, "DOOM.EXE", "DOOM.EXE", " -DEVPARM -WARP 1 1"},
         {"Doom 1 episode 3 level 9", MainChoice(6) + Enter + MainChoice(2) + Digits("9") + Enter + space, "DOOM.EXE", "DOOM.EXE", " -DEVPARM -WARP 3 9"},
         {"Doom 2 level 32", MainChoice(6) + MainChoice(1) + Digits("32") + Enter + Esc, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 32"},
-        {"Doom 2 level 1, reached with Up", Keys{Key::Up, Key::Up, Key::Enter} + MainChoice(1) + Digits("1") + Enter + space, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 1"},
+        {"Doom 2 level 1, reached with Up", UpsTo(GameIndex("Doom 1-2")) + Enter + MainChoice(1) + Digits("1") + Enter + space, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 1"},
     };
 }
 
@@ -439,11 +439,11 @@ TEST_F(LauncherFlows, ColourSchemesFollowTheAdapter)
         SCOPED_TRACE(static_cast<int>(c.Card));
         ASSERT_EQ(Run(toDialog, c.Card), -2);
         const auto& menu = Moments[0].Screen;
-        EXPECT_EQ(AttrIn(menu, 11, 9), c.Button);   // Wing Commander's caption
-        EXPECT_EQ(AttrIn(menu, 11, 7), c.Selected);  // the current button
+        EXPECT_EQ(AttrIn(menu, 11, MainMenuRows[1]), c.Button);   // Wing Commander's caption
+        EXPECT_EQ(AttrIn(menu, 11, MainMenuRows[0]), c.Selected);  // the current button
         EXPECT_EQ(AttrIn(menu, 40, 21), c.Interior);
         // The main-menu window never casts a shadow.
-        for (int row = 6; row <= 25; ++row)
+        for (int row = MainMenuTitleRow() + 1; row <= 25; ++row)
             EXPECT_EQ(AttrIn(menu, 4, row), AttrIn(ScreenBefore, 4, row)) << row;
         const auto& dialog = Moments.back().Screen;
         if (c.Shadow)
@@ -494,10 +494,11 @@ TEST_F(LauncherFlows, FontBlinkingAndCursorWhileTheMenusRun)
     const auto& screen = Moments[0].Screen;
     EXPECT_EQ(TextIn(screen, 2, 12, 70).find("KALDRO by The Zorvathel"), 19u);
     EXPECT_EQ(AttrIn(screen, 31, 2), 0x1E);
-    EXPECT_EQ(TextIn(screen, 7, 10, 37), "►    Prince Of Persia 1    ◄");
-    EXPECT_EQ(TextIn(screen, 7, 42, 69), "Активира специалните клавиши");
-    EXPECT_EQ(AttrIn(screen, 42, 7), 0x9E);
-    EXPECT_EQ(TextIn(screen, 22, 42, 56), "Изход от KALDRO");
+    int first = MainMenuRows.front(), quit = MainMenuRows.back();
+    EXPECT_EQ(TextIn(screen, first, 10, 37), "►    Prince Of Persia 1    ◄");
+    EXPECT_EQ(TextIn(screen, first, 42, 69), "Активира специалните клавиши");
+    EXPECT_EQ(AttrIn(screen, 42, first), 0x9E);
+    EXPECT_EQ(TextIn(screen, quit, 42, 56), "Изход от KALDRO");
 }
 
 // The smallest heap of the DOS program (its arena).

@@ -118,6 +118,11 @@ std::vector<uint16_t> Digits(const std::string& digits)
     return keys;
 }
 
+std::vector<uint16_t> UpsTo(int index)
+{
+    return std::vector<uint16_t>(static_cast<size_t>(1 + QuitIndex - index), Key::Up);
+}
+
 std::vector<uint16_t> MainChoice(int index)
 {
     return Downs(index) + std::vector<uint16_t>{Key::Enter};
@@ -133,5 +138,5 @@ int Highlighted(const std::vector<uint8_t>& screen, int column, const std::vecto
 
 bool ShowsMainMenu(const std::vector<uint8_t>& screen)
 {
-    return TextIn(screen, 5, 35, 47) == " Главно меню ";
+    return TextIn(screen, MainMenuTitleRow(), 35, 47) == " Главно меню ";
 }

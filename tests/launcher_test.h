@@ -53,6 +53,7 @@ std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint1
 std::vector<uint16_t> Downs(int n);
 std::vector<uint16_t> Digits(const std::string& digits);
 std::vector<uint16_t> MainChoice(int index);  // Downs and Enter in the main menu
+std::vector<uint16_t> UpsTo(int index);       // from the main menu's first button, up past Quit to `index`
 
 // The index of the highlighted button (the one showing 10h at its first cell)
 // among buttons in `column` at `rows`, or -1.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include "dos_flows.h"
+#include "games_table.h"
 #include "pc_test.h"
 
 namespace {
@@ -236,13 +237,14 @@ TEST_P(DosAdapterTest, ColourSchemeAndShadows)
     const auto& menu = run.Dos.Screens.at(1).Cells;
     const auto& dialog = run.Dos.Screens.at(2).Cells;
     bool egaOrVga = HasCharacterGenerator(TheAdapter());
-    EXPECT_EQ(AttrOf(menu, 11, 9), egaOrVga ? 0x70 : 0x20);   // a button
-    EXPECT_EQ(AttrOf(menu, 11, 7), egaOrVga ? 0xF1 : 0x2F);   // the current button
-    EXPECT_EQ(AttrOf(menu, 40, 21), egaOrVga ? 0x9F : 0x7F);  // the interior
-    EXPECT_EQ(AttrOf(menu, 42, 7), egaOrVga ? 0x9E : 0x7E);   // the current button's hint
-    EXPECT_EQ(AttrOf(menu, 38, 7), egaOrVga ? 0x90 : 0x70);   // its shadow
-    EXPECT_EQ(AttrOf(menu, 31, 2), 0x1E);                     // the title
-    for (int row = 6; row <= 25; ++row)
+    int first = MainMenuButtonRows()[0], second = MainMenuButtonRows()[1];
+    EXPECT_EQ(AttrOf(menu, 11, second), egaOrVga ? 0x70 : 0x20);  // a button
+    EXPECT_EQ(AttrOf(menu, 11, first), egaOrVga ? 0xF1 : 0x2F);   // the current button
+    EXPECT_EQ(AttrOf(menu, 40, 21), egaOrVga ? 0x9F : 0x7F);      // the interior
+    EXPECT_EQ(AttrOf(menu, 42, first), egaOrVga ? 0x9E : 0x7E);   // the current button's hint
+    EXPECT_EQ(AttrOf(menu, 38, first), egaOrVga ? 0x90 : 0x70);   // its shadow
+    EXPECT_EQ(AttrOf(menu, 31, 2), 0x1E);                         // the title
+    for (int row = MainMenuTitleRow() + 1; row <= 25; ++row)
         EXPECT_EQ(AttrOf(menu, 4, row), AttrOf(start, 4, row)) << "the main menu casts no shadow, row " << row;
     EXPECT_EQ(AttrOf(dialog, 14, 12), egaOrVga ? 0x88 : AttrOf(start, 14, 12)) << "the dialog's shadow";
     EXPECT_EQ(run.Dos.Screens.at(1).State.Mode, Monochrome(TheAdapter()) ? 7 : 3);

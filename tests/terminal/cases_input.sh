@@ -123,10 +123,12 @@ case_heap_exhausted() {
     run_in_shell "stty -a > $WORK/stty-before; echo saved-\$((1 + 1))"
     wait_for_line '^saved-2$'
     run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
-    local at
-    for at in 3 4 20 33; do
+    # Each main-menu button takes three allocations (the button, its caption
+    # and its hint): the Wing Commander submenu's comes nine after theirs.
+    local at submenu=$((9 + 3 * (QUIT_INDEX + 1)))
+    for at in 3 4 20 "$submenu"; do
         run_in_shell "clear; echo before-$at; KALDRO_FAIL_ALLOCATION=$at \"\$k\"; echo \"EXIT-$at=\$?\""
-        if [ "$at" = 33 ]; then  # the Wing Commander submenu's
+        if [ "$at" = "$submenu" ]; then
             wait_for_main_menu
             keys Down Enter
         fi

@@ -18,7 +18,8 @@ case_main_menu() {
     done
     local levels
     levels=$(grep -cF "Зарежда ниво по избор" <<<"$text")
-    [ "$levels" -eq 5 ] || fail "\"Зарежда ниво по избор\" shows $levels times, not for each of the five level games"
+    [ "$levels" -eq "$LEVEL_GAMES" ] ||
+        fail "\"Зарежда ниво по избор\" shows $levels times, not for each of the $LEVEL_GAMES level games"
     # The title on the title window's one row, framed, centred on the screen.
     grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed and centred"
 
@@ -402,9 +403,10 @@ case_resize() {
     expect_exit 0
 }
 
-# A paste of 2,003 Down presses at once: every one reaches the menu of eight,
-# in order, so the highlight ends three buttons down (the BIOS buffer alone
-# holds 15 keys, which would leave it on the last).
+# A paste of 2,003 Down presses at once: every one reaches the main menu, in
+# order, so the highlight ends 2,003 buttons on, round the menu (three down
+# with eight buttons; the BIOS buffer alone holds 15 keys, which would leave
+# it on the last).
 case_paste() {
     make_games
     start_kaldro
@@ -412,9 +414,11 @@ case_paste() {
     local downs=()
     for ((i = 0; i < 2003; i++)); do downs+=(Down); done
     keys "${downs[@]}"
-    wait_for_current "Wolfenstein 3D"
+    local buttons=$((QUIT_INDEX + 1)) last
+    last=${GAME_CAPTIONS[2003 % buttons]:-Quit}
+    wait_for_current "$last"
     sleep 0.3  # and no further: the keys are all used up
-    wait_for_current "Wolfenstein 3D"
+    wait_for_current "$last"
     keys Escape
     expect_exit 0
 }

@@ -173,14 +173,18 @@ expect_nothing_ran() {
 
 # --- the games folder --------------------------------------------------------
 
-# The games from the tests' games table (tests/games_table.h), whose rows
-# begin with the caption and name each file in quotes: the captions in menu
-# order, Quit's index after them, and every file of a folder with all games.
+# The games from the tests' games table (tests/games_table.h), one row a
+# game, each beginning with its caption and naming its files in quotes: the
+# captions in menu order, Quit's index after them, every file of a folder
+# with all games, and how many games ask for a level (a run with numbers).
 GAMES_TABLE=$TEST_DIR/../games_table.h
-mapfile -t GAME_CAPTIONS < <(sed -n 's/^    {"\([^"]*\)", {.*/\1/p' "$GAMES_TABLE")
+mapfile -t GAME_ROWS < <(sed -n '/^inline const std::vector<TestGame> TestGames = {$/,/^};$/p' "$GAMES_TABLE" |
+    awk '/^    \{"/ { if (row != "") print row; row = $0; next } row != "" && !/^};$/ { row = row $0 } END { print row }')
+mapfile -t GAME_CAPTIONS < <(printf '%s\n' "${GAME_ROWS[@]}" | sed -n 's/^    {"\([^"]*\)".*/\1/p')
 QUIT_INDEX=${#GAME_CAPTIONS[@]}
-mapfile -t GAME_FILES < <(sed -n '/^inline const std::vector<TestGame> TestGames = {$/,/^};$/p' "$GAMES_TABLE" |
-    grep -o '"[A-Z0-9]*\.\(EXE\|COM\)"' | tr -d '"' | awk '!seen[$0]++')
+mapfile -t GAME_FILES < <(printf '%s\n' "${GAME_ROWS[@]}" | grep -o '"[A-Z0-9]*\.\(EXE\|COM\)"' | tr -d '"' |
+    awk '!seen[$0]++')
+LEVEL_GAMES=$(printf '%s\n' "${GAME_ROWS[@]}" | grep -cE '", -?[0-9]+, [0-9]+\}')
 [ "$QUIT_INDEX" -gt 0 ] && [ "${#GAME_FILES[@]}" -gt 0 ] || { echo "no games read from $GAMES_TABLE" >&2; exit 1; }
 
 make_games() {

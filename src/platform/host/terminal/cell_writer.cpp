@@ -145,6 +145,24 @@ void CellWriter::Forget()
     Sgr0Written = false;
 }
 
+// A sequence with one parameter, made once: making it anew (tiparm) is most
+// of what the first frame costs.
+// `index` names the parameter among those made (a colour's number, where the
+// parameter may be its RGB value).
+template <size_t N>
+const std::string& CellWriter::Made(std::string (&made)[N], const std::string& format, int index, int parameter) const
+{
+    static const std::string none;
+    if (index < 0 || static_cast<size_t>(index) >= N) {
+        Scratch = WithParameters(format, parameter);
+        return Scratch;
+    }
+    std::string& slot = made[index];
+    if (slot.empty() && !format.empty())
+        slot = WithParameters(format, parameter);
+    return format.empty() ? none : slot;
+}
+
 // The cheapest way there: the cursor address, or along the row from the
 // cursor or from the row's start.
 std::string CellWriter::MoveBytes(int row, int column) const
@@ -155,13 +173,13 @@ std::string CellWriter::MoveBytes(int row, int column) const
 std::string CellWriter::MoveBytesFrom(int fromColumn, int row, int column) const
 {
     std::string best = WithParameters(Seq.Cup, row, column);
+    if (fromColumn >= 0 && fromColumn == column)
+        return "";
     if (fromColumn >= 0) {
-        if (fromColumn == column)
-            return "";
-        std::string along = column > fromColumn ? WithParameters(Seq.Cuf, column - fromColumn) : "";
+        std::string along = column > fromColumn ? Made(CufMade, Seq.Cuf, column - fromColumn, column - fromColumn) : "";
         if (!along.empty() && along.size() < best.size())
             best = along;
-        std::string fromStart = Seq.Cr + (column == 0 ? "" : WithParameters(Seq.Cuf, column));
+        std::string fromStart = Seq.Cr + (column == 0 ? "" : Made(CufMade, Seq.Cuf, column, column));
         if (!Seq.Cr.empty() && (column == 0 || !Seq.Cuf.empty()) && fromStart.size() < best.size())
             best = fromStart;
     }
@@ -207,9 +225,9 @@ std::string CellWriter::RenditionBytes(const DrawnCell& cell, bool& resets) cons
         return Seq.DirectColour ? static_cast<int>(RgbOfColour(number)) : number;
     };
     if (cell.Fg != now.Fg)
-        sequences.push_back(WithParameters(Seq.Setaf, colour(cell.Fg)));
+        sequences.push_back(Made(SetafMade, Seq.Setaf, cell.Fg, colour(cell.Fg)));
     if (cell.Bg != now.Bg)
-        sequences.push_back(WithParameters(Seq.Setab, colour(cell.Bg)));
+        sequences.push_back(Made(SetabMade, Seq.Setab, cell.Bg, colour(cell.Bg)));
     std::erase(sequences, std::string());
     resets = off;
     // The first sgr0 after the terminal was unknown is written in full: it
@@ -249,17 +267,27 @@ void CellWriter::Clear(const DrawnCell& background, std::string& out)
 }
 
 // A screen whose contents are unknown: cleared in the background that leaves
-// the fewest bytes to write, among those of its plain blanks where the
-// terminal erases in the current background, else in the default one.
+// the fewest bytes to write, the default one or, where the terminal erases
+// in the current background, that of the most or the second most of its
+// plain blanks.
 void CellWriter::ClearAndWrite(const std::vector<DrawnCell>& cells, std::string& out)
 {
-    std::vector<DrawnCell> backgrounds{DrawnCell{}};
+    int count[256] = {};
+    const DrawnCell* first[256] = {};
     for (const DrawnCell& cell : cells) {
-        bool seen = false;
-        for (const DrawnCell& b : backgrounds)
-            seen = seen || b.Bg == cell.Bg;
-        if (PlainBlank(cell) && Seq.BackColourErase && !seen)
-            backgrounds.push_back(cell);
+        if (PlainBlank(cell) && cell.Bg != DrawnCell::NoColour && count[cell.Bg]++ == 0)
+            first[cell.Bg] = &cell;
+    }
+    std::vector<DrawnCell> backgrounds{DrawnCell{}};
+    for (int pick = 0; pick < 2 && Seq.BackColourErase; ++pick) {
+        int most = -1;
+        for (int bg = 0; bg < 256; ++bg) {
+            bool taken = backgrounds.size() > 1 && backgrounds[1].Bg == bg;
+            if (count[bg] > 0 && !taken && (most < 0 || count[bg] > count[most]))
+                most = bg;
+        }
+        if (most >= 0)
+            backgrounds.push_back(*first[most]);
     }
     CellWriter best = *this;
     std::string bestBytes;
@@ -310,7 +338,7 @@ void CellWriter::WriteRun(const std::vector<DrawnCell>& cells, int row, int colu
     std::string repeat = count > 1 && cell.CodePoint < 0x80 ? RepeatTail(Seq.Rep, count - 1) : "";
     size_t repeatCost = repeat.empty() ? std::string::npos : sgr.size() + glyph + repeat.size();
     std::string erase = PlainBlank(cell) && (Seq.BackColourErase || cell.Bg == DrawnCell::NoColour)
-                            ? WithParameters(Seq.Ech, count)
+                            ? Made(EchMade, Seq.Ech, count, count)
                             : "";
     size_t eraseCost = std::string::npos;
     if (!erase.empty()) {

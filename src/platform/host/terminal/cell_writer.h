@@ -79,6 +79,8 @@ private:
     void ClearAndWrite(const std::vector<DrawnCell>& cells, std::string& out);
     void WriteRun(const std::vector<DrawnCell>& cells, int row, int column, int count, std::string& out);
     int NextChange(const std::vector<DrawnCell>& cells, int row, int column) const;
+    template <size_t N>
+    const std::string& Made(std::string (&made)[N], const std::string& format, int index, int parameter) const;
     std::string MoveBytes(int row, int column) const;
     std::string MoveBytesFrom(int fromColumn, int row, int column) const;
 
@@ -90,4 +92,6 @@ private:
     // Sgr0 is written in full after a Forget; then, where it is an SGR with
     // only character set changes around it, as the parameter 0 of one SGR.
     bool Sgr0Written = false;
+    // The colour, move and erase sequences made so far, by parameter.
+    mutable std::string SetafMade[16], SetabMade[16], CufMade[Columns + 1], EchMade[Columns + 1], Scratch;
 };

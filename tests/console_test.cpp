@@ -45,6 +45,27 @@ TEST_F(ConsoleTest, InitTakesTheStateAfterTheSwitchTo80Columns)
     EXPECT_EQ(pc.CursorColumn(), 3);
 }
 
+// Started in 50 rows (the 8x8 font) with the cursor on row 40, the console
+// takes the last of the 25 rows the launcher's font leaves on the screen.
+TEST_F(ConsoleTest, InitPutsACursorBelowRow25OnRow25)
+{
+    Registers r{};
+    r.AX = 0x1112;
+    pc.Interrupt(0x10, r);
+    ASSERT_EQ(pc.ReadByte(0x484), 49) << "50 rows";
+    pc.PutCell(6, 25, 'x', 0x1E);
+    r = Registers{};
+    r.AH = 0x02;
+    r.DH = 39;
+    r.DL = 5;
+    pc.Interrupt(0x10, r);
+    ConsoleInit();
+    EXPECT_EQ(CursorColumn(), 6);
+    EXPECT_EQ(CursorRow(), 25);
+    EXPECT_EQ(pc.CursorRow(), 25) << "the visible cursor too";
+    EXPECT_EQ(ConsoleAttr, 0x1E) << "the attribute under it";
+}
+
 TEST_F(ConsoleTest, InitTakesTheStateFromTheScreen)
 {
     pc.PutCell(11, 4, 'x', 0x9E);  // blinking yellow on blue under the cursor

@@ -70,6 +70,13 @@ void ConsoleInit()
     Intr(0x10, r);
     CursorX = r.DL;
     CursorY = r.DH;
+    // Started in 43 or 50 rows, the cursor may be below the 25 rows that
+    // show once the launcher's font is loaded: on the last of them, what
+    // the launcher writes at its end is seen.
+    if (CursorY > 24) {
+        CursorY = 24;
+        ShowCursor();
+    }
     ConsoleWindow = TConsoleWindow{0, 0, 79, 24};
     ConsoleAttr = static_cast<uint8_t>(PeekByte(ConsoleSeg, CellOffsetAt(CursorX, CursorY) + 1) & 0x7F);
     CtrlBreakExit = true;

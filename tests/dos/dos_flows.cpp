@@ -57,6 +57,7 @@ DosRunPlan PlanOf(const FlowCase& c)
     plan.Script = flow.Script;
     plan.StartMode = flow.StartMode;
     plan.GameMode = flow.GameMode;
+    plan.StartIn50Rows = flow.StartIn50Rows;
     for (const std::string& game : AllGames)
         if (std::find(flow.Missing.begin(), flow.Missing.end(), game) == flow.Missing.end())
             plan.Games.push_back(game);
@@ -183,6 +184,9 @@ const std::vector<Flow>& Flows()
         {"PrinceFails", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1, "F"},
         {"PrinceLeavesEspSet", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
          "E"},
+        // Started in 50 rows (43 on an EGA) with the cursor on row 40, below
+        // the 25 rows the launcher's font leaves: the launcher ends on them.
+        {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", true},
     };
     return flows;
 }
@@ -203,6 +207,9 @@ std::vector<FlowCase> FlowCases()
             bool colourMode = Flows()[f].StartMode >= 0 && Flows()[f].StartMode != 7;
             if (colourMode && Adapters()[a].Emulated == Adapter::Mda)
                 continue;  // a monochrome adapter has no colour mode to start in
+            Adapter emulated = Adapters()[a].Emulated;
+            if (Flows()[f].StartIn50Rows && emulated != Adapter::Vga && emulated != Adapter::Ega)
+                continue;  // no character generator, no 8x8 font to load
             cases.push_back(FlowCase{static_cast<int>(a), static_cast<int>(f)});
         }
     return cases;

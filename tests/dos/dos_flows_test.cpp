@@ -3,6 +3,7 @@
 // with the machine it gives back, the game's command tail and the memory it
 // keeps. All DOSBox runs of the suite are made once, several at a time, the
 // first time a test asks for them.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <string>
@@ -143,23 +144,28 @@ TEST_P(DosFlowTest, EndsWithTheMachineGivenBack)
     const SavedScreen& start = Dos().Start;
     const SavedScreen& final = Dos().Final;
     ASSERT_EQ(final.Cells.size(), ScreenBytes);
-    int startRow = start.State.CursorRow + 1;
-    for (int row = 1; row < startRow; ++row)
-        EXPECT_EQ(RowOf(final.Cells, row), RowOf(start.Cells, row)) << "row " << row;
+    // The launcher writes from the cursor it found, or from row 25 when that
+    // was below the 25 rows it shows; what it writes past row 25 scrolls.
+    int startRow = std::min(start.State.CursorRow + 1, 25);
+    int lines = TheFlow().Ends == Ending::Farewell ? 2 : TheFlow().Ends == Ending::Refused ? 1 : 0;
+    int scrolled = std::max(0, startRow + lines - 25);
+    for (int row = 1; row + scrolled < startRow; ++row)
+        EXPECT_EQ(RowOf(final.Cells, row), RowOf(start.Cells, row + scrolled)) << "row " << row;
     EXPECT_EQ(final.State.Rows, RowsLessOne(Dos())) << "rows after the launcher";
     switch (TheFlow().Ends) {
     case Ending::Farewell: {
-        std::string line = RowOf(final.Cells, startRow + 1);
+        int farewellRow = startRow + 1 - scrolled;
+        std::string line = RowOf(final.Cells, farewellRow);
         EXPECT_EQ(line.find("Thank you for using KALDRO by The Zorvathel"), 19u) << line;
-        EXPECT_EQ(AttrOf(final.Cells, 20, startRow + 1), 0x0E);
-        EXPECT_EQ(final.State.CursorRow + 1, startRow + 2);
+        EXPECT_EQ(AttrOf(final.Cells, 20, farewellRow), 0x0E);
+        EXPECT_EQ(final.State.CursorRow + 1, farewellRow + 1);
         break;
     }
     case Ending::Refused: {
         std::string line = " Error executing " + TheFlow().Runs;
-        EXPECT_EQ(RowOf(final.Cells, startRow).substr(0, line.size()), line);
-        EXPECT_EQ(AttrOf(final.Cells, 2, startRow), 0x07);
-        EXPECT_EQ(final.State.CursorRow + 1, startRow + 1);
+        EXPECT_EQ(RowOf(final.Cells, startRow - scrolled).substr(0, line.size()), line);
+        EXPECT_EQ(AttrOf(final.Cells, 2, startRow - scrolled), 0x07);
+        EXPECT_EQ(final.State.CursorRow + 1, startRow + 1 - scrolled);
         break;
     }
     case Ending::Game:

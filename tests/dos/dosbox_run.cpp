@@ -66,6 +66,8 @@ std::string ScriptText(const DosRunPlan& plan)
         std::snprintf(mode, sizeof mode, "M %02X\r\n", plan.StartMode);
         text += mode;
     }
+    if (plan.StartIn50Rows)
+        text += "R\r\n";
     for (uint16_t item : plan.Script) {
         char word[8];
         if (item == ScreenMark)

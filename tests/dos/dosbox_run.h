@@ -35,6 +35,7 @@ struct DosRunPlan {
     std::vector<std::string> Games;  // the names GAME.COM is copied under
     std::vector<std::string> Seams;  // the names SEAMTEST.COM is copied under
     std::string GameMode;            // GAMEMODE.TXT for GAME.COM (game.cpp), or none
+    bool StartIn50Rows = false;      // KTEST loads the 8x8 font and puts the cursor on row 40
 };
 
 struct DosRunOutcome {

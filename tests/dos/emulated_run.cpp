@@ -30,6 +30,11 @@ EmulatedOutcome RunOnEmulatedPc(Adapter adapter, const DosRunPlan& plan, const D
     for (size_t i = 0; i < dos.Start.Cells.size(); ++i)
         pc.Memory[pc.TextBase() + i] = dos.Start.Cells[i];
     Registers r{};
+    if (dos.Start.State.Rows > 24) {  // 43 or 50 rows: the 8x8 font
+        r.AX = 0x1112;
+        pc.Interrupt(0x10, r);
+        r = Registers{};
+    }
     r.AH = 0x02;
     r.DL = dos.Start.State.CursorColumn;
     r.DH = dos.Start.State.CursorRow;

@@ -24,6 +24,7 @@ static const uint16_t FontMark = 0xFFFE;
 static uint8_t Script[2048];
 static char Program[80];       // zero-terminated
 static int16_t StartMode = -1;  // the M token's mode, or -1
+static bool StartIn50Rows;      // the R token: the 8x8 font, and the cursor on row 40
 static uint16_t Items[512];
 static uint16_t ItemCount;
 static uint16_t NextItem;
@@ -90,6 +91,8 @@ static bool ParseScript(uint16_t length)
             modeNext = false;
         } else if (len == 1 && token[0] == 'M') {
             modeNext = true;
+        } else if (len == 1 && token[0] == 'R') {
+            StartIn50Rows = true;
         } else if (len == 1 && token[0] == 'S') {
             Items[ItemCount++] = SaveMark;
         } else if (len == 1 && token[0] == 'F') {
@@ -264,6 +267,15 @@ void ProgramMain()
     if (StartMode >= 0) {
         Registers r{};
         r.AX = static_cast<uint16_t>(StartMode);
+        Intr(0x10, r);
+    }
+    if (StartIn50Rows) {
+        Registers r{};
+        r.AX = 0x1112;  // the ROM's 8x8 font: 50 rows on a VGA, 43 on an EGA
+        Intr(0x10, r);
+        r = Registers{};
+        r.AH = 0x02;
+        r.DH = 39;
         Intr(0x10, r);
     }
     SaveScreen("SCRN00.BIN");

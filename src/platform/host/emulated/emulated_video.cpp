@@ -122,6 +122,9 @@ void EmulatedPc::VideoBios(Registers& r)
         } else if (r.AL == 0x11) {
             FontBlocks[r.BL & 7] = FontContent::Rom;  // the built-in 8x14 set
             SetCharHeight(14);
+        } else if (r.AL == 0x12) {
+            FontBlocks[r.BL & 7] = FontContent::Rom;  // the built-in 8x8 set: 43 or 50 rows
+            SetCharHeight(8);
         }
         break;
     case 0x12:

@@ -39,3 +39,16 @@ std::vector<std::string> EntriesNamed(const std::vector<std::string>& entries, c
             matches.push_back(entry);
     return matches;
 }
+
+DosNameLookup LookUpDosName(const std::string& name, const std::function<bool(const std::string&)>& exists,
+                            const std::function<std::vector<std::string>()>& entries)
+{
+    if (exists(name))
+        return {NameFound::Exactly, name};
+    std::vector<std::string> matches = EntriesNamed(entries(), name);
+    if (matches.empty())
+        return {NameFound::None, ""};
+    if (matches.size() > 1)
+        return {NameFound::Several, ""};
+    return {NameFound::ApartFromCase, matches[0]};
+}

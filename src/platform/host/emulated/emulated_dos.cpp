@@ -7,11 +7,10 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include "platform/host/emulated/dos_errors.h"
 #include "platform/host/emulated/dos_names.h"
 #include "platform/host/emulated/emulated_pc.h"
 
-static const uint16_t FileNotFound = 2, PathNotFound = 3, TooManyFiles = 4, AccessDenied = 5,
-                      InvalidHandle = 6, InvalidFunction = 1;
 
 static void Fail(Registers& r, uint16_t code)
 {
@@ -39,11 +38,11 @@ std::string EmulatedPc::AsciizAt(uint16_t seg, uint16_t ofs)
 // DOS; empty when there is none, or more than one.
 static std::string FindInFolder(const std::string& folder, const std::string& name)
 {
-    struct stat st;
-    if (stat((folder + "/" + name).c_str(), &st) == 0)
-        return name;
-    std::vector<std::string> matches = EntriesNamed(FolderEntries(folder), name);
-    return matches.size() == 1 ? matches[0] : "";
+    auto exists = [&](const std::string& n) {
+        struct stat st;
+        return stat((folder + "/" + n).c_str(), &st) == 0;
+    };
+    return LookUpDosName(name, exists, [&] { return FolderEntries(folder); }).Name;
 }
 
 void EmulatedPc::OpenFile(Registers& r)
@@ -53,42 +52,42 @@ void EmulatedPc::OpenFile(Registers& r)
     if (Recording)
         FilesOpened.emplace_back(name, r.AL);
     if (access > 2)
-        return Fail(r, 0x0C);  // invalid access code
+        return Fail(r, DosInvalidAccessCode);
     if (name.empty() || name.find('/') != std::string::npos)
-        return Fail(r, PathNotFound);
+        return Fail(r, DosPathNotFound);
     std::string found = FindInFolder(DosFolder, name);
     if (found.empty())
-        return Fail(r, FileNotFound);
+        return Fail(r, DosFileNotFound);
     std::string path = DosFolder + "/" + found;
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
-        return Fail(r, FileNotFound);
+        return Fail(r, DosFileNotFound);
     // A directory cannot be opened as a file. A FIFO, device or socket is no
     // file of the folder to DOS: it counts as missing. A file without write
     // permission is read-only, as with DOS's read-only attribute (root could
     // write anyway).
     if (S_ISDIR(st.st_mode))
-        return Fail(r, AccessDenied);
+        return Fail(r, DosAccessDenied);
     if (!S_ISREG(st.st_mode))
-        return Fail(r, FileNotFound);
+        return Fail(r, DosFileNotFound);
     if (access != 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return Fail(r, AccessDenied);
+        return Fail(r, DosAccessDenied);
     // Non-blocking, and checked again once open: the name may have become a
     // FIFO since the stat, and opening a FIFO waits for its other end.
     int mode = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
     int fd = open(path.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
-        return Fail(r, errno == EACCES || errno == EPERM ? AccessDenied : FileNotFound);
+        return Fail(r, errno == EACCES || errno == EPERM ? DosAccessDenied : DosFileNotFound);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        return Fail(r, FileNotFound);
+        return Fail(r, DosFileNotFound);
     }
     uint16_t handle = 5;
     while (OpenFiles.count(handle))
         ++handle;
     if (handle >= 20) {
         close(fd);
-        return Fail(r, TooManyFiles);
+        return Fail(r, DosTooManyOpenFiles);
     }
     OpenFiles[handle] = fd;
     r.AX = handle;
@@ -181,7 +180,7 @@ void EmulatedPc::Execute(Registers& r)
     for (int v = 0; v < 256; ++v)
         request.Vectors.push_back(Vector(static_cast<uint8_t>(v)));
     Executions.push_back(request);
-    uint16_t error = FileNotFound;
+    uint16_t error = DosFileNotFound;
     if (!FindInFolder(DosFolder, request.Program).empty())
         error = OnExecute ? OnExecute(Executions.back()) : 0;
     else if (OnNotFound)
@@ -214,7 +213,7 @@ void EmulatedPc::Dos(Registers& r)
     case 0x3E: {  // close a file handle
         auto file = OpenFiles.find(r.BX);
         if (file == OpenFiles.end())
-            return Fail(r, InvalidHandle);
+            return Fail(r, DosInvalidHandle);
         close(file->second);
         OpenFiles.erase(file);
         Succeed(r);
@@ -227,12 +226,12 @@ void EmulatedPc::Dos(Registers& r)
             r.AX = r.CX;
             Succeed(r);
         } else {
-            Fail(r, InvalidHandle);
+            Fail(r, DosInvalidHandle);
         }
         break;
     case 0x4B:
         if (r.AL != 0x00)
-            return Fail(r, InvalidFunction);
+            return Fail(r, DosInvalidFunction);
         Execute(r);
         break;
     case 0x4C:  // terminate with a return code
@@ -242,7 +241,7 @@ void EmulatedPc::Dos(Registers& r)
         OpenFiles.clear();
         throw ProgramExit{r.AL};
     default:
-        Fail(r, InvalidFunction);
+        Fail(r, DosInvalidFunction);
         break;
     }
 }

@@ -32,7 +32,7 @@ bool EmulatedPc::StoreInBuffer(uint16_t key)
     uint16_t next = static_cast<uint16_t>(tail + 2 == KbdBufferEnd ? KbdBufferStart : tail + 2);
     if (next == ReadWord(KbdHead))
         return false;  // full: the BIOS beeps and drops the key
-    WriteWord(0x400 + tail, key);
+    WriteWord(BiosDataArea + tail, key);
     WriteWord(KbdTail, next);
     return true;
 }
@@ -40,7 +40,7 @@ bool EmulatedPc::StoreInBuffer(uint16_t key)
 uint16_t EmulatedPc::TakeFromBuffer()
 {
     uint16_t head = ReadWord(KbdHead);
-    uint16_t key = ReadWord(0x400 + head);
+    uint16_t key = ReadWord(BiosDataArea + head);
     WriteWord(KbdHead, static_cast<uint16_t>(head + 2 == KbdBufferEnd ? KbdBufferStart : head + 2));
     return key;
 }
@@ -113,11 +113,11 @@ void EmulatedPc::KeyboardBios(Registers& r)
         } else {
             EmptyPolls = 0;
             r.Flags &= ~ZeroFlag;
-            r.AX = ReadWord(0x400 + ReadWord(KbdHead));
+            r.AX = ReadWord(BiosDataArea + ReadWord(KbdHead));
         }
         break;
     case 0x02:
-        r.AL = Memory[0x417];
+        r.AL = Memory[ShiftFlags];
         break;
     case 0x05:
         r.AL = StoreInBuffer(r.CX) ? 0 : 1;

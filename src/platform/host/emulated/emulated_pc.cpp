@@ -16,8 +16,8 @@ EmulatedPc::EmulatedPc(Adapter adapter) : Memory(0x100000), TheAdapter(adapter),
 {
     for (auto& block : FontBlocks)
         block = FontContent::Unset;
-    Memory[0x480] = KbdBufferStart;
-    Memory[0x482] = KbdBufferEnd;
+    Memory[KbdBufferStartWord] = KbdBufferStart;
+    Memory[KbdBufferEndWord] = KbdBufferEnd;
     WriteWord(KbdHead, KbdBufferStart);
     WriteWord(KbdTail, KbdBufferStart);
     SetMode(adapter == Adapter::Mda ? 7 : 3);
@@ -192,7 +192,7 @@ uint8_t* EmulatedPc::Address(uint16_t seg, uint16_t ofs, uint16_t bytes, bool wr
     if (linear + bytes > Memory.size())
         throw std::out_of_range("access beyond emulated memory");
     bool video = linear >= 0xA0000 && linear + bytes <= 0xC0000;
-    bool biosData = linear >= 0x400 && linear + bytes <= 0x500;
+    bool biosData = linear >= BiosDataArea && linear + bytes <= BiosDataEnd;
     if (write && !video && !biosData)
         ++StrayWrites;
     return Memory.data() + linear;

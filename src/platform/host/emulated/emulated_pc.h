@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "platform/host/emulated/bios_data.h"
 #include "system/pc.h"
 
 enum class Adapter { Vga, Ega, Cga, Mda };
@@ -104,11 +105,11 @@ public:
     // Video BIOS state.
     Adapter TheAdapter;
     void SetMode(uint8_t mode);
-    uint8_t Mode() const { return Memory[0x449]; }
-    int CursorColumn() const { return Memory[0x450] + 1; }
-    int CursorRow() const { return Memory[0x451] + 1; }
-    uint8_t CursorStart() const { return Memory[0x461]; }
-    uint8_t CursorEnd() const { return Memory[0x460]; }
+    uint8_t Mode() const { return Memory[VideoModeByte]; }
+    int CursorColumn() const { return Memory[CursorPos] + 1; }
+    int CursorRow() const { return Memory[CursorPos + 1] + 1; }
+    uint8_t CursorStart() const { return Memory[CursorShape + 1]; }
+    uint8_t CursorEnd() const { return Memory[CursorShape]; }
     bool CursorHidden() const;
     bool Blinking = true;  // attribute bit 7 blinks; false: bright backgrounds
     FontContent FontBlocks[8];

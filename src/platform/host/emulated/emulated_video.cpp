@@ -43,9 +43,9 @@ void EmulatedPc::SetMode(uint8_t mode)
 {
     uint8_t number = mode & 0x7F;
     Memory[VideoModeByte] = number;
-    WriteWord(0x44A, number <= 1 ? 40 : 80);
+    WriteWord(ColumnsWord, number <= 1 ? 40 : 80);
     WriteWord(CursorPos, 0);
-    Memory[0x462] = 0;
+    Memory[ActivePage] = 0;
     if (number == 7) {
         Memory[CursorShape] = 12;
         Memory[CursorShape + 1] = 11;
@@ -94,7 +94,7 @@ void EmulatedPc::VideoBios(Registers& r)
     }
     case 0x0F:
         r.AL = Mode();
-        r.AH = static_cast<uint8_t>(ReadWord(0x44A));
+        r.AH = static_cast<uint8_t>(ReadWord(ColumnsWord));
         r.BH = 0;
         break;
     case 0x10:

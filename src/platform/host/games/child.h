@@ -11,14 +11,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "platform/host/emulated/dos_errors.h"
 #include "platform/host/emulated/emulated_pc.h"
-
-// DOS error codes a refused load-and-execute call returns.
-constexpr uint16_t DosFileNotFound = 2;
-constexpr uint16_t DosTooManyOpenFiles = 4;
-constexpr uint16_t DosAccessDenied = 5;
-constexpr uint16_t DosNotEnoughMemory = 8;
-constexpr uint16_t DosInvalidFormat = 11;
 
 enum class FileKind {
     Missing,       // nothing by that name

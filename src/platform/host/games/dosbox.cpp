@@ -98,20 +98,6 @@ long ResultValue(const std::string& result, const std::string& name)
     return end == digits ? -1 : value;
 }
 
-const char* DosErrorText(long code)
-{
-    switch (code) {
-    case 2: return "file not found";
-    case 3: return "path not found";
-    case 4: return "too many open files";
-    case 5: return "access denied";
-    case 8: return "not enough memory";
-    case 10: return "bad environment";
-    case 11: return "invalid program format";
-    default: return "an error";
-    }
-}
-
 // Where the run's output is, for a line about a failure.
 std::string LogNamed(const std::string& logPath, int logFd)
 {

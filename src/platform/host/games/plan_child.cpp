@@ -192,18 +192,20 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
         program.find('/') != std::string::npos || program.find('\0') != std::string::npos)
         return Refuse(DosFileNotFound, "'" + program + "' is not a file name in the games folder");
 
-    std::string name = program;
-    FileFacts facts = fs.Examine(Join(folder, name));
-    if (facts.Kind == FileKind::Missing) {
-        std::vector<std::string> matches = EntriesNamed(fs.List(folder), program);
-        if (matches.empty())
-            return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
-        if (matches.size() > 1)
-            return Refuse(DosFileNotFound, "several files in the games folder are named " + program +
-                                               " apart from case; rename all but one");
-        name = matches[0];
+    FileFacts facts;
+    auto exists = [&](const std::string& n) {
+        facts = fs.Examine(Join(folder, n));
+        return facts.Kind != FileKind::Missing;
+    };
+    DosNameLookup found = LookUpDosName(program, exists, [&] { return fs.List(folder); });
+    if (found.How == NameFound::None)
+        return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
+    if (found.How == NameFound::Several)
+        return Refuse(DosFileNotFound, "several files in the games folder are named " + program +
+                                           " apart from case; rename all but one");
+    std::string name = found.Name;
+    if (found.How == NameFound::ApartFromCase)
         facts = fs.Examine(Join(folder, name));
-    }
 
     switch (facts.Kind) {
     case FileKind::Missing:

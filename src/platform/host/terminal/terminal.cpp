@@ -176,7 +176,7 @@ static void ReadDrawnState(const EmulatedPc& pc, std::vector<uint8_t>& state)
 {
     const uint8_t* screen = pc.Memory.data() + pc.TextBase();
     state.assign(screen, screen + 4000);
-    state.insert(state.end(), {pc.Memory[0x450], pc.Memory[0x451], pc.CursorStart(), pc.CursorEnd(),
+    state.insert(state.end(), {pc.Memory[CursorPos], pc.Memory[CursorPos + 1], pc.CursorStart(), pc.CursorEnd(),
                                static_cast<uint8_t>(pc.RomFontActive()), static_cast<uint8_t>(pc.Blinking),
                                pc.Mode()});
 }

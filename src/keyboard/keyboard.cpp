@@ -1,14 +1,11 @@
 #include "keyboard/keyboard.h"
 #include "screen/console.h"
 #include "system/pc.h"
+#include "system/type_ahead.h"
 
 IdleProc IdleHook;
 KeyFilterProc KeyFilter;
 bool ClickEnabled;
-
-static const uint16_t BiosData = 0x40;
-static const uint16_t KeyboardHead = 0x1A;  // 0040:001A, next keystroke to read
-static const uint16_t KeyboardTail = 0x1C;  // 0040:001C, next free slot
 
 static const uint16_t KbdData = 0x60;
 static const uint16_t KbdStatus = 0x64;
@@ -58,11 +55,7 @@ void KeyClick()
 
 void FlushKeyboard()
 {
-    // head := tail empties the BIOS type-ahead buffer; with interrupts off the
-    // keyboard interrupt cannot store a key between the read and the write.
-    DisableInterrupts();
-    PokeWord(BiosData, KeyboardHead, PeekWord(BiosData, KeyboardTail));
-    EnableInterrupts();
+    EmptyTypeAhead();
 }
 
 void WaitAnyKey()

@@ -3,6 +3,7 @@
 #include "system/pc.h"
 #include "system/resident.h"
 #include "system/runtime.h"
+#include "system/type_ahead.h"
 
 // The error line after a game that could not start is written through the
 // console: what writing takes stays resident while the game runs.
@@ -14,15 +15,6 @@ RESIDENT_DATA static uint16_t ConsoleSeg;  // text memory of the mode found at s
 RESIDENT_DATA static uint8_t CursorX;      // the cursor, in screen cells counted from 0
 RESIDENT_DATA static uint8_t CursorY;
 RESIDENT_DATA static uint8_t PendingScan;  // second half of an extended key, 0 when none
-
-static const uint16_t BiosData = 0x40;
-static const uint16_t KeyboardHead = 0x1A;  // 0040:001A, next key to read
-static const uint16_t KeyboardTail = 0x1C;  // 0040:001C, next free slot
-
-RESIDENT static uint16_t CellOffsetAt(uint8_t x, uint8_t y)
-{
-    return static_cast<uint16_t>(y * 160 + x * 2);
-}
 
 // Puts the visible cursor where the console's cursor is.
 RESIDENT static void ShowCursor()
@@ -51,10 +43,8 @@ static void WriteErrorLine(TextRef text)
 
 void ConsoleInit()
 {
+    uint8_t mode = GetVideoMode();
     Registers r{};
-    r.AH = 0x0F;
-    Intr(0x10, r);
-    uint8_t mode = r.AL;
     // Everything is drawn for 80 columns of text: the 40-column modes 0 and 1
     // and the graphics modes give way to mode 3 before the cursor and the
     // attribute are taken from the screen.
@@ -64,7 +54,7 @@ void ConsoleInit()
         Intr(0x10, r);
         mode = 3;
     }
-    ConsoleSeg = mode == 7 ? 0xB000 : 0xB800;
+    ConsoleSeg = TextSegmentOf(mode);
     r = Registers{};
     r.AH = 0x03;  // cursor position of page 0
     Intr(0x10, r);
@@ -169,9 +159,7 @@ RESIDENT static void CheckCtrlBreak()
 {
     if (!TakeCtrlBreak() || !CtrlBreakExit)
         return;
-    DisableInterrupts();
-    PokeWord(BiosData, KeyboardHead, PeekWord(BiosData, KeyboardTail));
-    EnableInterrupts();
+    EmptyTypeAhead();
     PendingScan = 0;
     WriteChars(TextRef{BreakLine, sizeof BreakLine});
     Halt(255);

@@ -10,9 +10,10 @@ static const uint16_t CgaStatusPort = 0x3DA;
 static const uint8_t DisplayInactive = 0x01;   // bit 0 of 3DAh: horizontal or vertical retrace
 static const uint8_t VerticalRetrace = 0x08;   // bit 3 of 3DAh
 
+// A cell's offset, column and row counted from 1.
 static uint16_t CellOffset(uint8_t column, uint8_t row)
 {
-    return static_cast<uint16_t>((row - 1) * 160 + (column - 1) * 2);
+    return CellOffsetAt(static_cast<uint8_t>(column - 1), static_cast<uint8_t>(row - 1));
 }
 
 static const Registers& VideoBios(Registers& r)
@@ -61,13 +62,11 @@ uint8_t GetVideoMode()
 
 void VideoInit()
 {
-    if (GetVideoMode() == 7) {
-        BaseVideoSeg = 0xB000;
-        SnowCheck = false;
-    } else {
-        BaseVideoSeg = 0xB800;
-        SnowCheck = !IsEgaOrVga();
-    }
+    uint8_t mode = GetVideoMode();
+    BaseVideoSeg = TextSegmentOf(mode);
+    // Only a CGA's colour text memory needs the retrace wait; mode 7 is a
+    // monochrome card's.
+    SnowCheck = mode != 7 && !IsEgaOrVga();
     VideoSeg = BaseVideoSeg;
 }
 

@@ -14,6 +14,17 @@ void VideoInit();
 bool IsEgaOrVga();
 bool IsEga();  // an EGA and not a VGA: it answers the EGA probe alone
 uint8_t GetVideoMode();
+// The text memory of a mode: B000h for the monochrome mode 7, B800h otherwise.
+constexpr uint16_t TextSegmentOf(uint8_t mode)
+{
+    return mode == 7 ? 0xB000 : 0xB800;
+}
+// The byte offset of a cell in 80-column text memory, column and row counted
+// from 0; always inlined, for the console's resident part as for the rest.
+[[gnu::always_inline]] inline uint16_t CellOffsetAt(uint8_t x, uint8_t y)
+{
+    return static_cast<uint16_t>(y * 160 + x * 2);
+}
 uint8_t MakeAttr(uint8_t fg, uint8_t bg);
 void SetBlinking(uint8_t on);
 void SetCursorShape(uint8_t startLine, uint8_t endLine);

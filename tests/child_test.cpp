@@ -379,8 +379,7 @@ protected:
     }
 };
 
-const std::string ExecArgs =
-    "-userconf\n-noautoexec\n-c\nmount c .\n-c\nmount y \"FOLDER\"\n-c\nc:\n-c\nY:\\KEXEC\n-c\nexit\n";
+const std::string ExecArgs = ExpectedDosboxArgs("FOLDER");
 
 TEST_F(ChildRun, NativeProgramGetsSplitTailEnvironmentAndTerminal)
 {

@@ -143,8 +143,7 @@ TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
         mounted.pop_back();
         EXPECT_EQ(mounted.rfind((Root / "tmp" / "kaldro-dos-").string(), 0), 0u) << mounted;
         // The stand-in records its arguments, one a line.
-        EXPECT_EQ(ReadAll(Root / "args"), "-userconf\n-noautoexec\n-c\nmount c .\n-c\nmount y \"" + mounted +
-                                              "\"\n-c\nc:\n-c\nY:\\KEXEC\n-c\nexit\n");
+        EXPECT_EQ(ReadAll(Root / "args"), ExpectedDosboxArgs(mounted));
         EXPECT_EQ(ReadAll(Root / "seen" / "KEXEC.REQ"), std::string("KEEN5.EXE\0", 10) + c.Tail);
         EXPECT_EQ(ReadAll(Root / "seen" / "KEXEC.COM"), "exec program's bytes");
         EXPECT_FALSE(fs::exists(mounted)) << "the hand-over folder is left behind";

@@ -1,5 +1,6 @@
 // For tests on the host: an environment variable set or unset for as long as
-// a test needs it, and a whole file read into a string.
+// a test needs it, a whole file read into a string, and the arguments DOSBox
+// is expected to get.
 #pragma once
 #include <cstdlib>
 #include <filesystem>
@@ -43,4 +44,11 @@ inline std::string ReadAll(const std::filesystem::path& path)
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// The arguments, one a line, that DOSBox gets to start a DOS game through
+// KEXEC.COM in the hand-over folder `handOver`, mounted as Y:.
+inline std::string ExpectedDosboxArgs(const std::string& handOver)
+{
+    return "-userconf\n-noautoexec\n-c\nmount c .\n-c\nmount y \"" + handOver + "\"\n-c\nc:\n-c\nY:\\KEXEC\n-c\nexit\n";
 }

@@ -1,7 +1,8 @@
 // Launcher: the main block, the colour scheme, the title and main menu, the
-// seven game entries with their submenus and command tails, the level dialog,
-// the executable check with its message box, and running a game. Owns the
-// colour scheme, MainMenu and LastChoice.
+// game entries with their submenus and command tails (the games table they
+// are made from is games.h's), the level dialog, the executable check, the
+// message box, and running a game. Owns the colour scheme, MainMenu and
+// LastChoice.
 #pragma once
 #include <stdint.h>
 #include "menus/menus.h"

@@ -149,16 +149,21 @@ END
 
 # A window of 2500x1000 with 200 MB of address space: the launcher draws
 # 80x25 and needs no memory for the rest, so the menu comes and works.
+# (AddressSanitizer reserves terabytes of address space for its shadow and
+# keeps freed memory resident: in the sanitizer build, whose test preset
+# sets ASAN_OPTIONS, neither is checked; the menu still has to come.)
 case_huge_window() {
     make_games
+    local limit="ulimit -v 200000;"
+    [ -z "${ASAN_OPTIONS:-}" ] || limit=""
     start_pane 2500 1000 env TERM=xterm-256color \
-        sh -c 'ulimit -v 200000; cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
+        sh -c "$limit"' cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
         sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
     wait_for_main_menu
     local rss
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$(cat "$WORK/kaldro.pid")/status")
     echo "resident in a 2500x1000 window: $rss kB"
-    ((rss < 65536)) || fail "kaldro takes $rss kB resident in a 2500x1000 window"
+    [ -n "${ASAN_OPTIONS:-}" ] || ((rss < 65536)) || fail "kaldro takes $rss kB resident in a 2500x1000 window"
     press_down_to "Wing Commander 1-2" 1
     keys Escape
     expect_exit 0

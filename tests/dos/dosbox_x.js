@@ -12,8 +12,10 @@
 // "exit" does not stop the emulator, so the runner puts a marker line at the
 // end of the autoexec and ends when the console shows it. Exit status: 0 when
 // the autoexec ran to its end, 124 when it did not within SECONDS (default
-// 30), 3 when the emulator crashed (its WebAssembly now and then ends in
-// "RuntimeError: unreachable"; the caller may run it again), 1 otherwise.
+// 30; the drive's files are written back then too), 3 when the emulator
+// crashed (its WebAssembly now and then ends in "RuntimeError: unreachable",
+// with the stack of the emulator's functions by number, which the package's
+// wdosbox-x.js.symbols names; the caller may run it again), 1 otherwise.
 "use strict";
 const fs = require("fs");
 const path = require("path");
@@ -37,7 +39,7 @@ function isCrash(error) {
 }
 function onError(error) {
     if (isCrash(error))
-        fail(3, "the emulator crashed: " + (process.env.KALDRO_DOSBOX_X_STACK ? error.stack : error));
+        fail(3, "the emulator crashed: " + error.stack);
     fail(1, String(error && error.stack || error));
 }
 process.on("uncaughtException", onError);

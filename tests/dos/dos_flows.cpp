@@ -286,8 +286,10 @@ void PrintFigures()
         if (alone.Game.empty() || under.Game.empty())
             continue;
         uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
-        std::printf("figure resident_%s %u free_alone=%u free_under=%u\n", Adapters()[a].Machine.c_str(), resident,
-                    alone.GameNumber("free_paragraphs") * 16, under.GameNumber("free_paragraphs") * 16);
+        std::printf("figure resident_%s %u free_alone=%u free_under=%u environment=%u environment_used=%u\n",
+                    Adapters()[a].Machine.c_str(), resident, alone.GameNumber("free_paragraphs") * 16,
+                    under.GameNumber("free_paragraphs") * 16, under.GameNumber("parent_environment_paragraphs") * 16,
+                    under.GameNumber("parent_environment_used"));
     }
 }
 

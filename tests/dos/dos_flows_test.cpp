@@ -266,6 +266,16 @@ TEST_P(DosAdapterTest, ResidentWhileAGameRuns)
     ASSERT_FALSE(alone.Game.empty()) << "the stand-in did not run alone";
     ASSERT_FALSE(under.Game.empty()) << "the stand-in did not run under the launcher";
     uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
+    // DOSBox-X's DOS gives each program an environment block of 1,152 bytes
+    // whatever its strings take (DOSBox and MS-DOS size it to them): there
+    // the launcher is charged for the paragraphs its strings need.
+    if (DosEmulator == Emulator::DosBoxX) {
+        uint32_t block = under.GameNumber("parent_environment_paragraphs") * 16;
+        uint32_t needed = (under.GameNumber("parent_environment_used") + 15) / 16 * 16;
+        ASSERT_NE(under.GameNumber("parent_environment_used"), 0xFFFFFFFFu) << "the stand-in saw no environment";
+        if (block > needed)
+            resident -= block - needed;
+    }
     // The program segment prefix, the environment, the resident code and
     // data and room for the live stack: the rest is the game's.
     EXPECT_LE(resident, 3072u);

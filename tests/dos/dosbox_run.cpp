@@ -40,12 +40,12 @@ unsigned DosBoxesAtOnce()
 }
 
 // The Node runner's exit status when the WebAssembly build crashed. It does
-// so in 5 to 15 sessions of a hundred here ("RuntimeError: unreachable"),
-// always in the shell's first write to the console, before the autoexec
-// runs; so a crashed session runs again, a few times, and a run that
-// crashes every time fails.
+// so in 5 to 25 sessions of a hundred here, more on a busy machine
+// ("RuntimeError: unreachable"), always in the shell's first write to the
+// console, before the autoexec runs; so a crashed session runs again, a few
+// times, and a run that crashes every time fails.
 const int CrashedStatus = 3;
-const int CrashRuns = 5;
+const int CrashRuns = 8;
 
 SavedScreen ReadScreen(const fs::path& path)
 {

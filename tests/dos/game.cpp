@@ -129,6 +129,26 @@ static void UseAllMemory()
     __builtin_unreachable();
 }
 
+// The parent's environment (the launcher's, while it runs the game): its
+// block's size in paragraphs, and the bytes its strings, the count word and
+// the program's path take.
+static void ReportParentEnvironment(uint16_t psp)
+{
+    uint16_t env = PeekWord(PeekWord(psp, 0x16), 0x2C);
+    if (env == 0)
+        return;
+    uint16_t paragraphs = PeekWord(static_cast<uint16_t>(env - 1), 3);
+    uint16_t limit = paragraphs < 0x800 ? static_cast<uint16_t>(paragraphs * 16) : 0x7FFF;
+    uint16_t at = 0;
+    while (at + 1 < limit && !(PeekByte(env, at) == 0 && PeekByte(env, at + 1) == 0))
+        ++at;
+    at += 4;  // the two zeros and the count
+    while (at < limit && PeekByte(env, at) != 0)
+        ++at;
+    ResultHex("parent_environment_paragraphs", paragraphs, 4);
+    ResultHex("parent_environment_used", static_cast<uint16_t>(at + 1), 4);
+}
+
 void ProgramMain()
 {
     uint16_t psp = OwnSegment();
@@ -146,6 +166,7 @@ void ProgramMain()
     ResultHex("adapter", video.Adapter, 1);
     ResultText("font", FontState(static_cast<AdapterKind>(video.Adapter)));
     ResultHex("free_paragraphs", LargestFreeBlock(), 4);
+    ReportParentEnvironment(psp);
     ResultWrite("GAME.TXT");
     uint8_t mode[4] = {};
     ReadSmallFile("GAMEMODE.TXT", mode, sizeof mode);

@@ -477,3 +477,54 @@ case_bad_term() {
     done
     expect_screen_lacks " Главно меню "
 }
+
+# The bytes kaldro writes to the terminal, read through pipe-pane: the main
+# menu's first frame and the seven Downs from its first button to its last,
+# at 256 and at 8 colours. They are exact: a drawing that writes more than
+# these fails here (after one that writes less, lower them to its counts).
+output_bytes() {
+    local term=$1 frame_limit=$2 downs_limit=$3 out=$WORK/output-$1
+    : >"$out"
+    start_pane 80 25 env TERM="$term" \
+        sh -c 'stty -echo; read -r _; cd "$1" && exec "$2"' sh "$GAMES" "$KALDRO"
+    t pipe-pane -o -t "$PANE" "cat >> '$out'" || fail "tmux could not pipe the pane"
+    keys Enter
+    wait_for_main_menu
+    output_quiet "$out"
+    local frame downs caption
+    frame=$(stat -c %s "$out")
+    local captions=("Wing Commander 1-2" "Commander Keen 4-6" "Wolfenstein 3D" "Spear Of Destiny" "Down Rider"
+        "Doom 1-2" "Quit")
+    for caption in "${captions[@]}"; do
+        keys Down
+        wait_for_current "$caption"
+        output_quiet "$out"
+    done
+    downs=$(($(stat -c %s "$out") - frame))
+    echo "$term: first frame $frame bytes (at most $frame_limit), seven Downs $downs (at most $downs_limit)"
+    ((frame <= frame_limit)) || fail "$term: the first frame takes $frame bytes, more than $frame_limit"
+    ((downs <= downs_limit)) || fail "$term: seven Downs take $downs bytes, more than $downs_limit"
+}
+
+# output_quiet FILE: FILE has not grown for 150 ms.
+output_quiet() {
+    local last=-1 size same=0 tries=$((TIMEOUT_S * 50))
+    while ((tries-- > 0)); do
+        size=$(stat -c %s "$1")
+        if ((size == last)); then
+            ((++same >= 8)) && return 0
+        else
+            same=0
+            last=$size
+        fi
+        sleep 0.02
+    done
+    fail "the output never fell quiet"
+}
+
+case_output_bytes() {
+    make_games
+    output_bytes xterm-256color 2816 575
+    new_round
+    output_bytes xterm 2890 571
+}

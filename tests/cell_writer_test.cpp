@@ -217,6 +217,22 @@ std::string Times(const std::string& text, int count)
     return out;
 }
 
+TEST(CellWriter, GoesDownByLineFeedsWhereShorter)
+{
+    TerminalSequences seq = XtermThatErases();
+    seq.Cud1 = "\n";
+    CellWriter writer(seq);
+    std::vector<DrawnCell> cells = Blank();
+    std::string out;
+    writer.Write(cells, out);
+    cells[3 * 80 + 5] = Cell(U'x', 15, 4);
+    cells[5 * 80 + 6] = Cell(U'y', 15, 4);
+    cells[9 * 80 + 7] = Cell(U'z', 15, 4);
+    out.clear();
+    writer.Write(cells, out);
+    EXPECT_EQ(out, "\x1B[4;6Hx\n\ny\x1B[10;8Hz") << "two rows down in the same column; four by address";
+}
+
 TEST(CellWriter, RunsAreRepeatedOrErasedWhereThatIsShorter)
 {
     struct Case {

@@ -524,7 +524,7 @@ output_quiet() {
 
 case_output_bytes() {
     make_games
-    output_bytes xterm-256color 2816 575
+    output_bytes xterm-256color 2801 570
     new_round
-    output_bytes xterm 2890 571
+    output_bytes xterm 2875 566
 }

@@ -121,6 +121,7 @@ TerminalSequences ReadTerminalSequences()
     seq.Setaf = CapabilityBytes("setaf");
     seq.Setab = CapabilityBytes("setab");
     seq.Clear = CapabilityBytes("clear");
+    seq.Cud1 = CapabilityBytes("cud1");
     seq.Rep = CapabilityBytes("rep");
     seq.Ech = CapabilityBytes("ech");
     seq.BackColourErase = tigetflag("bce") > 0;
@@ -167,7 +168,17 @@ const std::string& CellWriter::Made(std::string (&made)[N], const std::string& f
 // cursor or from the row's start.
 std::string CellWriter::MoveBytes(int row, int column) const
 {
-    return MoveBytesFrom(Row == row ? Column : -1, row, column);
+    std::string best = MoveBytesFrom(Row == row ? Column : -1, row, column);
+    // Or down a few rows by line feeds (cud1), keeping the column, and along.
+    if (!Seq.Cud1.empty() && Row >= 0 && Column >= 0 && row > Row && row - Row <= 3) {
+        std::string down;
+        for (int k = Row; k < row; ++k)
+            down += Seq.Cud1;
+        down += MoveBytesFrom(Column, row, column);
+        if (down.size() < best.size())
+            best = down;
+    }
+    return best;
 }
 
 std::string CellWriter::MoveBytesFrom(int fromColumn, int row, int column) const

@@ -30,6 +30,9 @@ struct DrawnCell {
 // Cup, Cuf, Setaf, Setab, Rep and Ech take parameters.
 struct TerminalSequences {
     std::string Cup, Cuf, Cr, Sgr0, Bold, Underline, Blink, Reverse, Setaf, Setab, Clear, Rep, Ech;
+    // One row down in the same column; often a line feed, which the tty
+    // must then pass on as it is (no ONLCR).
+    std::string Cud1;
     // Erasing fills with the current background (bce), not the default one.
     bool BackColourErase = false;
     // Writing the bottom-right cell would scroll the screen (auto margins

@@ -86,7 +86,10 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
         VisibilityBytes[i] = CapabilityBytes(visibility[i]);
     if (VisibilityBytes[2].empty())
         VisibilityBytes[2] = VisibilityBytes[1];
-    Writer.emplace(ReadTerminalSequences());
+    TerminalSequences sequences = ReadTerminalSequences();
+    if (!HaveSavedTermios)
+        sequences.Cud1.clear();  // the tty's line-end translation cannot be turned off
+    Writer.emplace(sequences);
     StartWakeUps();
     ScreenOwner = LauncherOwner;
     Active = true;
@@ -119,6 +122,7 @@ void Terminal::EnterModes()
         termios raw = SavedTermios;
         raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
         raw.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+        raw.c_oflag &= ~static_cast<tcflag_t>(ONLCR);  // a line feed moves down only (the writer's cud1)
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         tcsetattr(TtyFd, TCSADRAIN, &raw);

@@ -108,6 +108,15 @@ Suite& TheRuns()
             wanted.push_back(suite.Plans.size());
         suite.Plans.push_back(DosRunPlan{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}});
     }
+    // The launcher at 3,000 cycles, the speed of a slow PC, up to the main
+    // menu: how long it takes to start.
+    for (const DosAdapter& adapter : Adapters()) {
+        if (Selected(adapter.Name))
+            wanted.push_back(suite.Plans.size());
+        DosRunPlan timed{adapter.Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
+        timed.Cycles = 3000;
+        suite.Plans.push_back(timed);
+    }
     std::vector<DosRunPlan> plans;
     for (size_t i : wanted)
         plans.push_back(suite.Plans[i]);
@@ -279,6 +288,12 @@ void PrintFigures()
     std::printf("figure heap_high_water %u %s\n", heap, heapAt.c_str());
     std::printf("figure heap_arena %u\n", arena);
     std::printf("figure stack_live_at_exec %u %s\n", live, liveAt.c_str());
+    for (size_t a = 0; a < Adapters().size(); ++a) {
+        const DosRunOutcome& timed = suite.Outcomes[suite.Cases.size() + Adapters().size() + a];
+        if (timed.Result.count("first_key_wait"))  // timer counts of 1/1,193,182 s
+            std::printf("figure main_menu_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
+                        timed.Number("first_key_wait") / 1193.182);
+    }
     for (size_t a = 0; a < Adapters().size(); ++a) {
         const DosRunOutcome& alone = AloneRunOf(static_cast<int>(a));
         const DosRunOutcome& under =

@@ -90,7 +90,7 @@ std::string Config(const DosRunPlan& plan, const fs::path& folder)
     bool x = DosEmulator == Emulator::DosBoxX;
     std::string drive = x ? "." : "\"" + folder.string() + "\"";
     return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n" + (x ? "startbanner=false\n" : "") +
-           "[cpu]\ncycles=max\n"
+           "[cpu]\ncycles=" + (plan.Cycles != 0 ? std::to_string(plan.Cycles) : std::string("max")) + "\n"
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
            "[autoexec]\n"

@@ -161,6 +161,34 @@ static uint16_t CurrentPsp()
     return r.BX;
 }
 
+// The timer's channel 0 in mode 2, which counts down by one from 65,536 at
+// 1,193,182 Hz and so can be read at any time; the BIOS's tick (0040:006C)
+// comes at the same rate as with its own mode 3.
+static void TimerCountsByOne(bool on)
+{
+    PortOut(0x43, on ? 0x34 : 0x36);  // channel 0, low then high byte, mode 2 or 3
+    PortOut(0x40, 0);
+    PortOut(0x40, 0);
+}
+
+// Timer counts since midnight: the BIOS's ticks and the count within one.
+static uint32_t TimerNow()
+{
+    DisableInterrupts();
+    PortOut(0x43, 0x00);  // latch channel 0
+    uint16_t count = PortIn(0x40);
+    count = static_cast<uint16_t>(count | PortIn(0x40) << 8);
+    uint16_t ticks = PeekWord(0x40, 0x6C);
+    PortOut(0x20, 0x0A);  // the interrupt controller's request register
+    if ((PortIn(0x20) & 0x01) && count > 0x8000)
+        ++ticks;  // the count went round, the tick is not counted yet
+    EnableInterrupts();
+    return (static_cast<uint32_t>(ticks) << 16) + static_cast<uint16_t>(0 - count);
+}
+
+static uint32_t ExecTime;       // at the load-and-execute of the program
+static uint32_t FirstPollTime;  // at its first wait for a key
+
 extern "C" void ServeKeyboardPoll()
 {
     if (PeekWord(0x40, 0x1A) != PeekWord(0x40, 0x1C))
@@ -171,8 +199,10 @@ extern "C" void ServeKeyboardPoll()
     // The program is a .COM image, whose code segment is its PSP.
     if (CallerCS != CurrentPsp())
         return;
-    if (ChildPsp == 0)
+    if (ChildPsp == 0) {
         ChildPsp = CurrentPsp();
+        FirstPollTime = TimerNow();
+    }
     while (NextItem < ItemCount) {
         uint16_t item = Items[NextItem++];
         if (item == SaveMark || item == FontMark) {
@@ -221,7 +251,10 @@ static uint16_t RunProgram()
         BlankFcb[i] = ' ';
     Block = ExecBlock{0, FarPointerOf(EmptyTail).Ofs, seg, FarPointerOf(BlankFcb).Ofs, seg,
                       FarPointerOf(BlankFcb).Ofs, seg};
+    TimerCountsByOne(true);
+    ExecTime = TimerNow();
     uint32_t result = ExecChild(FarPointerOf(Program).Ofs, FarPointerOf(Block).Ofs);
+    TimerCountsByOne(false);
     return (result >> 16) != 0 ? static_cast<uint16_t>(result) : 0;
 }
 
@@ -310,6 +343,8 @@ void ProgramMain()
     Intr(0x21, r);
     ResultHex("exec_error", error, 4);
     ResultHex("exit", r.AX, 4);
+    // From the load-and-execute to the first wait for a key, in timer counts.
+    ResultHex("first_key_wait", FirstPollTime != 0 ? FirstPollTime - ExecTime : 0, 8);
     ResultHex("out_of_keys", RanOut ? 1 : 0, 1);
     ResultHex("keys_left", static_cast<uint16_t>(ItemCount - NextItem), 4);
     ResultHex("marks", MarkCount, 2);

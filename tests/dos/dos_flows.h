@@ -23,7 +23,7 @@ struct Flow {
     std::string Runs;   // the executable run (or refused)
     std::string Tail;   // its command tail
     int StartMode = -1;  // a video mode set before the launcher starts
-    std::string GameMode;  // how the stand-in game ends (game.cpp), "" as usual
+    std::string GameMode = {};  // how the stand-in game ends (game.cpp), "" as usual
     bool StartIn50Rows = false;  // started in the 8x8 font with the cursor on row 40
 };
 const std::vector<Flow>& Flows();

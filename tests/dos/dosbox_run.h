@@ -34,7 +34,7 @@ struct DosRunPlan {
     int StartMode = -1;              // a video mode KTEST sets first, or -1
     std::vector<std::string> Games;  // the names GAME.COM is copied under
     std::vector<std::string> Seams;  // the names SEAMTEST.COM is copied under
-    std::string GameMode;            // GAMEMODE.TXT for GAME.COM (game.cpp), or none
+    std::string GameMode = {};       // GAMEMODE.TXT for GAME.COM (game.cpp), or none
     bool StartIn50Rows = false;      // KTEST loads the 8x8 font and puts the cursor on row 40
     int Cycles = 0;                  // the emulated processor's speed: 0 as fast as it goes
 };

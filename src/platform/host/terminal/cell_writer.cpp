@@ -31,12 +31,12 @@ std::string WithParameters(const std::string& format, int first, int second = 0)
 
 // The parameters of a select-graphic-rendition sequence "ESC [ ... m", or
 // false when `sgr` is another sequence.
-bool SgrParameters(const std::string& sgr, std::string& parameters)
+bool SgrParameters(std::string_view sgr, std::string_view& parameters)
 {
-    if (sgr.size() < 3 || sgr.compare(0, 2, "\x1B[") != 0 || sgr.back() != 'm')
+    if (sgr.size() < 3 || sgr.substr(0, 2) != "\x1B[" || sgr.back() != 'm')
         return false;
     parameters = sgr.substr(2, sgr.size() - 3);
-    return parameters.find_first_not_of("0123456789;") == std::string::npos;
+    return parameters.find_first_not_of("0123456789;") == std::string_view::npos;
 }
 
 // Sgr0 as the parameter of one SGR, where it is "ESC [ m" or "ESC [ 0 m"
@@ -56,27 +56,32 @@ std::string Sgr0Parameter(const std::string& sgr0)
 }
 
 // Sequences in one where they are ECMA-48's SGR: "ESC [ 1 m" and "ESC [ 3 3
-// ; 4 4 m" as "ESC [ 1 ; 3 3 ; 4 4 m", sgr0 as the parameter 0 where
-// sgr0Parameter says so; others as they are.
-std::string Merged(const std::vector<std::string>& sequences, const std::string& sgr0, const std::string& sgr0Parameter)
-{
-    std::string out, group;  // group: the parameters of SGRs not yet written
-    for (const std::string& sequence : sequences) {
-        std::string parameters = sgr0Parameter;
-        bool sgr = sequence == sgr0 && !sgr0Parameter.empty();
-        if (!sgr)
-            sgr = SgrParameters(sequence, parameters) && !parameters.empty();
-        if (sgr) {
-            group += (group.empty() ? "" : ";") + parameters;
-            continue;
+// ; 4 4 m" as "ESC [ 1 ; 3 3 ; 4 4 m"; others as they are.
+struct SgrMerger {
+    std::string Out, Group;  // Group: the parameters of SGRs not yet written
+
+    void Add(std::string_view sequence, std::string_view asParameter = {})
+    {
+        std::string_view parameters = asParameter;
+        if (!parameters.empty() || (SgrParameters(sequence, parameters) && !parameters.empty())) {
+            if (!Group.empty())
+                Group += ';';
+            Group += parameters;
+            return;
         }
-        if (!group.empty())
-            out += "\x1B[" + group + "m";
-        group.clear();
-        out += sequence;
+        Flush();
+        Out += sequence;
     }
-    return group.empty() ? out : out + "\x1B[" + group + "m";
-}
+    void Flush()
+    {
+        if (Group.empty())
+            return;
+        Out += "\x1B[";
+        Out += Group;
+        Out += 'm';
+        Group.clear();
+    }
+};
 
 // What repeats the glyph just written `count` more times, from the
 // terminal's rep (which writes the glyph itself first): empty where it has
@@ -98,6 +103,11 @@ uint32_t RgbOfColour(uint8_t colour)
         0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
     };
     return Palette[colour & 15];
+}
+
+CellWriter::CellWriter(TerminalSequences sequences)
+    : Seq(std::move(sequences)), Sgr0AsParameter(Sgr0Parameter(Seq.Sgr0))
+{
 }
 
 bool LookAlike(const DrawnCell& a, const DrawnCell& b)
@@ -219,31 +229,31 @@ std::string CellWriter::RenditionBytes(const DrawnCell& cell, bool& resets) cons
                (now.Blink && !cell.Blink) || (now.Reverse && !cell.Reverse) ||
                (now.Fg != DrawnCell::NoColour && cell.Fg == DrawnCell::NoColour) ||
                (now.Bg != DrawnCell::NoColour && cell.Bg == DrawnCell::NoColour);
-    std::vector<std::string> sequences;
+    SgrMerger merged;
     if (off) {
-        sequences.push_back(Seq.Sgr0);
+        // The first sgr0 after the terminal was unknown is written in full:
+        // it also puts back the normal character set.
+        merged.Add(Seq.Sgr0, Sgr0Written ? Sgr0AsParameter : std::string_view{});
         now = DrawnCell{};
     }
     if (cell.Bold && !now.Bold)
-        sequences.push_back(Seq.Bold);
+        merged.Add(Seq.Bold);
     if (cell.Underline && !now.Underline)
-        sequences.push_back(Seq.Underline);
+        merged.Add(Seq.Underline);
     if (cell.Blink && !now.Blink)
-        sequences.push_back(Seq.Blink);
+        merged.Add(Seq.Blink);
     if (cell.Reverse && !now.Reverse)
-        sequences.push_back(Seq.Reverse);
+        merged.Add(Seq.Reverse);
     auto colour = [this](uint8_t number) {
         return Seq.DirectColour ? static_cast<int>(RgbOfColour(number)) : number;
     };
     if (cell.Fg != now.Fg)
-        sequences.push_back(Made(SetafMade, Seq.Setaf, cell.Fg, colour(cell.Fg)));
+        merged.Add(Made(SetafMade, Seq.Setaf, cell.Fg, colour(cell.Fg)));
     if (cell.Bg != now.Bg)
-        sequences.push_back(Made(SetabMade, Seq.Setab, cell.Bg, colour(cell.Bg)));
-    std::erase(sequences, std::string());
+        merged.Add(Made(SetabMade, Seq.Setab, cell.Bg, colour(cell.Bg)));
+    merged.Flush();
     resets = off;
-    // The first sgr0 after the terminal was unknown is written in full: it
-    // also puts back the normal character set.
-    return Merged(sequences, Seq.Sgr0, Sgr0Written ? Sgr0Parameter(Seq.Sgr0) : "");
+    return merged.Out;
 }
 
 void CellWriter::SetRendition(const DrawnCell& cell, std::string& out)

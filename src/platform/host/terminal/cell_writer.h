@@ -59,7 +59,7 @@ class CellWriter {
 public:
     static constexpr int Rows = 25, Columns = 80;
 
-    explicit CellWriter(TerminalSequences sequences) : Seq(std::move(sequences)) {}
+    explicit CellWriter(TerminalSequences sequences);
     // The terminal's contents, cursor and rendition are unknown (it was
     // resized or used by another program): the next Write clears it first
     // (or writes every cell, where the terminal cannot clear).
@@ -95,6 +95,7 @@ private:
     // Sgr0 is written in full after a Forget; then, where it is an SGR with
     // only character set changes around it, as the parameter 0 of one SGR.
     bool Sgr0Written = false;
+    std::string Sgr0AsParameter;  // "0" where Sgr0 is such an SGR, else empty
     // The colour, move and erase sequences made so far, by parameter.
     mutable std::string SetafMade[16], SetabMade[16], CufMade[Columns + 1], EchMade[Columns + 1], Scratch;
 };

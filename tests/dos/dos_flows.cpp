@@ -193,6 +193,10 @@ const std::vector<Flow>& Flows()
         {"PrinceFails", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1, "F"},
         {"PrinceLeavesEspSet", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
          "E"},
+        // A game that stays resident right above the launcher, which cannot
+        // have its memory back: it ends at once, as after any game.
+        {"PrinceStaysResident", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
+         "T"},
         // Started in 50 rows (43 on an EGA) with the cursor on row 40, below
         // the 25 rows the launcher's font leaves: the launcher ends on them.
         {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", true},

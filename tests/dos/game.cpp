@@ -8,7 +8,8 @@
 // that a parent that kept less than it relies on hangs. It ends with exit
 // code 7, which the launcher is not to pass on; a GAMEMODE.TXT beside it may
 // say otherwise: "F" ends with exit code 5, as a game that failed; "E" ends
-// with the upper half of ESP set, as a 32-bit game may leave it.
+// with the upper half of ESP set, as a 32-bit game may leave it; "T" stays
+// resident, its block and its environment, right above the launcher.
 #include "dos_files.h"
 #include "system/pc.h"
 #include "video_state.h"
@@ -118,6 +119,12 @@ static void UseAllMemory()
 // Ends the game as GAMEMODE.TXT said.
 [[noreturn]] static void EndGame(uint8_t mode)
 {
+    if (mode == 'T') {  // keep its own block, as it is now, resident
+        Registers r{};
+        r.AX = 0x3100;
+        r.DX = PeekWord(static_cast<uint16_t>(OwnSegment() - 1), 3);  // its memory control block's size
+        Intr(0x21, r);
+    }
     if (mode == 'E')  // ESP's upper half set, its lower half the stack as it is
         asm volatile("orl $0x12340000, %%esp\n\t"
                      "movw $0x4C07, %%ax\n\t"

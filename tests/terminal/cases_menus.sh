@@ -485,9 +485,12 @@ case_bad_term() {
 output_bytes() {
     local term=$1 frame_limit=$2 downs_limit=$3 out=$WORK/output-$1
     : >"$out"
+    # The pane waits for Enter with echo off (noted in $out.ready), so that
+    # the pipe is in place before kaldro writes and the Enter adds nothing.
     start_pane 80 25 env TERM="$term" \
-        sh -c 'stty -echo; read -r _; cd "$1" && exec "$2"' sh "$GAMES" "$KALDRO"
+        sh -c 'stty -echo && : >"$3" && read -r _ && cd "$1" && exec "$2"' sh "$GAMES" "$KALDRO" "$out.ready"
     t pipe-pane -o -t "$PANE" "cat >> '$out'" || fail "tmux could not pipe the pane"
+    poll test -e "$out.ready" || fail "the pane never got ready"
     keys Enter
     wait_for_main_menu
     output_quiet "$out"

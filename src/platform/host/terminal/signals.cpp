@@ -1,6 +1,7 @@
 #include "platform/host/terminal/signals.h"
 #include <cerrno>
 #include <ucontext.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "platform/host/terminal/give_back.h"
@@ -99,8 +100,8 @@ static void OnEndingSignal(int signal, siginfo_t* info, void*)
 static volatile sig_atomic_t ContinuedInStop = 0;
 static pid_t OwnPid = -1;  // the launcher's, for a stop sent to itself
 
-// SIGTSTP, SIGTTIN or SIGTTOU while the menu waits (there Ctrl-Z is a key,
-// so the signal comes from kill or a shell): the terminal is given back,
+// SIGTTIN or SIGTTOU while the menu waits (a read or a write from the
+// background, or a kill; SIGTSTP is TakePendingStop's): the terminal is given back,
 // where the launcher has it (not in the background, where it is another
 // job's), then the launcher stops; the continue that follows is
 // OnContinueSignal's. A continue may come while the terminal is given back:
@@ -137,9 +138,46 @@ static void OnStopSignal(int signal)
     errno = saved;
 }
 
+// SIGTSTP is not caught: it is kept blocked, and so pending until the
+// launcher takes it, which the terminal's wait notices through StopFd. The
+// launcher gives the terminal back and then lets the still pending signal
+// through with its default action, so that the kernel itself decides: a
+// continue that came since discarded it, and nothing stops; otherwise the
+// launcher stops there until continued. A stop sent to itself would not do:
+// sending a stop discards a continue that has come but is not yet taken.
+// (SIGTTIN and SIGTTOU stay caught, as the kernel sends them for a read or a
+// write from the background, which must not pass.)
+static int StopFd = -1;
+
+static void TstpOnly(sigset_t& set)
+{
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+}
+
+int PendingStopFd()
+{
+    return StopFd;
+}
+
+void TakePendingStop()
+{
+    if (GamePid > 0)
+        return;
+    if (TtyFd >= 0 && tcgetpgrp(TtyFd) == getpgrp())
+        GiveTerminalBack();
+    sigset_t tstp;
+    TstpOnly(tstp);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here if it is still pending
+    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    TakeTerminalAgain();
+}
+
 static void OnContinueSignal(int, siginfo_t*, void* context)
 {
-    if (sigismember(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGTSTP))
+    // SIGTTIN is blocked only inside a handler, and of those only
+    // OnStopSignal lets a continue in (SIGTSTP is blocked all along).
+    if (sigismember(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGTTIN))
         ContinuedInStop = 1;  // it interrupted OnStopSignal
     if (GamePid > 0)
         return;  // the game's terminal, the game's repaint
@@ -178,7 +216,13 @@ void InstallSignalHandlers()
         InstallEnding(signal);
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         InstallEnding(signal);
-    Install(SIGTSTP, OnStopSignal, SIGCONT);
+    struct sigaction tstp;
+    if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN) {
+        sigset_t only;
+        TstpOnly(only);
+        sigprocmask(SIG_BLOCK, &only, nullptr);
+        StopFd = signalfd(-1, &only, SFD_NONBLOCK | SFD_CLOEXEC);
+    }
     Install(SIGTTIN, OnStopSignal, SIGCONT);
     Install(SIGTTOU, OnStopSignal, SIGCONT);
     struct sigaction continued {}, previous;
@@ -219,6 +263,9 @@ void ResetSignalsInChild(const sigset_t& previous)
     ResetToDefault(SIGCONT);
     ResetToDefault(SIGWINCH);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
+    sigset_t tstp;
+    TstpOnly(tstp);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the game's own Ctrl-Z
 }
 
 void NoteGameStarted(pid_t game, const sigset_t& previous)
@@ -234,6 +281,16 @@ static void StopAsGameDid(int stopSignal)
 {
     if (stopSignal != SIGTSTP && stopSignal != SIGTTIN && stopSignal != SIGTTOU) {
         raise(SIGSTOP);
+        return;
+    }
+    if (stopSignal == SIGTSTP) {
+        // A Ctrl-Z reached the launcher too and waits: that one stops it.
+        sigset_t tstp, pending;
+        TstpOnly(tstp);
+        if (sigpending(&pending) != 0 || !sigismember(&pending, SIGTSTP))
+            kill(OwnPid, SIGTSTP);
+        sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until continued
+        sigprocmask(SIG_BLOCK, &tstp, nullptr);
         return;
     }
     struct sigaction previous;

@@ -17,6 +17,11 @@
 // Installs the handlers, as the session starts. A signal that was ignored when the launcher started (as
 // under nohup) stays ignored.
 void InstallSignalHandlers();
+// A descriptor that is readable while a SIGTSTP waits to be taken (-1 when
+// SIGTSTP is ignored), and taking it: the terminal given back, the launcher
+// stopped unless a continue came since, the terminal taken again.
+int PendingStopFd();
+void TakePendingStop();
 
 // Around fork: BlockSignals before it; in the child, ResetSignalsInChild
 // gives every signal the launcher handles its default action and then puts

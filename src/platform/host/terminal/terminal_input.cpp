@@ -12,6 +12,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <algorithm>
+#include "platform/host/terminal/signals.h"
 #include "platform/host/terminal/terminal.h"
 
 // The BIOS type-ahead buffer holds 15 keys: one of its 16 slots stays free.
@@ -100,8 +101,13 @@ void Terminal::ReadTerminal(EmulatedPc& pc, int waitMs)
         int escLeft = left < 0 ? 0 : static_cast<int>(left);
         waitMs = waitMs < 0 ? escLeft : std::min(waitMs, escLeft);
     }
-    pollfd fds[2] = {{InputFd, POLLIN, 0}, {WakeRead, POLLIN, 0}};
-    int ready = poll(fds, WakeRead >= 0 ? 2 : 1, waitMs);
+    pollfd fds[3] = {{InputFd, POLLIN, 0}, {WakeRead, POLLIN, 0}, {PendingStopFd(), POLLIN, 0}};
+    int ready = poll(fds, 3, waitMs);  // a descriptor of -1 is passed over
+    if (ready > 0 && (fds[2].revents & POLLIN)) {
+        TakePendingStop();
+        --ready;
+        fds[2].revents = 0;
+    }
     if (ready < 0 && errno != EINTR)
         EndAsOnHangUp();  // the terminal cannot be waited on any more
     if (ready > 0 && (fds[1].revents & POLLIN)) {

@@ -5,7 +5,18 @@
 #include "screen/console.h"
 #include "screen/video.h"
 
-class ConsoleTest : public PcTest {};
+class ConsoleTest : public PcTest {
+protected:
+    // The BIOS's cursor on page 0 (INT 10h AH = 02h), 1-based.
+    void SetBiosCursor(uint8_t column, uint8_t row)
+    {
+        Registers r{};
+        r.AH = 0x02;
+        r.DH = static_cast<uint8_t>(row - 1);
+        r.DL = static_cast<uint8_t>(column - 1);
+        pc.Interrupt(0x10, r);
+    }
+};
 
 TEST_F(ConsoleTest, InitKeeps80ColumnTextModesAndLeavesOthersForMode3)
 {
@@ -31,11 +42,7 @@ TEST_F(ConsoleTest, InitTakesTheStateAfterTheSwitchTo80Columns)
 {
     pc.SetMode(1);
     pc.WriteWord(0xB8000 + 20 * 80 + 30 * 2, 0x1E78);  // row 21, column 31 of 40
-    Registers r{};
-    r.AH = 0x02;
-    r.DH = 20;
-    r.DL = 30;
-    pc.Interrupt(0x10, r);
+    SetBiosCursor(31, 21);
     ConsoleInit();
     EXPECT_EQ(CursorColumn(), 1);
     EXPECT_EQ(CursorRow(), 1);
@@ -54,11 +61,7 @@ TEST_F(ConsoleTest, InitPutsACursorBelowRow25OnRow25)
     pc.Interrupt(0x10, r);
     ASSERT_EQ(pc.ReadByte(0x484), 49) << "50 rows";
     pc.PutCell(6, 25, 'x', 0x1E);
-    r = Registers{};
-    r.AH = 0x02;
-    r.DH = 39;
-    r.DL = 5;
-    pc.Interrupt(0x10, r);
+    SetBiosCursor(6, 40);
     ConsoleInit();
     EXPECT_EQ(CursorColumn(), 6);
     EXPECT_EQ(CursorRow(), 25);
@@ -69,11 +72,7 @@ TEST_F(ConsoleTest, InitPutsACursorBelowRow25OnRow25)
 TEST_F(ConsoleTest, InitTakesTheStateFromTheScreen)
 {
     pc.PutCell(11, 4, 'x', 0x9E);  // blinking yellow on blue under the cursor
-    Registers r{};
-    r.AH = 0x02;
-    r.DH = 3;
-    r.DL = 10;
-    pc.Interrupt(0x10, r);
+    SetBiosCursor(11, 4);
     CtrlBreakExit = false;
     ConsoleInit();
     EXPECT_EQ(ConsoleAttr, 0x1E);

@@ -5,6 +5,37 @@
 // stack beyond the interrupt's own frame, so the caller's stack depth is not
 // changed by the test.
 asm(R"(
+    # The handlers' way in and out: HookBusy set, the caller's SS:ESP kept,
+    # the handler's own stack, every register (AX too), FS, GS and the flags
+    # saved on it; and all of it back, the caller's stack as it was.
+    .macro EnterHook
+    movb $1, %cs:HookBusy
+    movw %ss, %cs:CallerSS
+    movl %esp, %cs:CallerESP
+    movw %ax, %cs:CallerAX
+    movw %cs, %ax
+    movw %ax, %ss
+    movl $HookStackTop, %esp
+    movw %cs:CallerAX, %ax
+    pushal
+    pushw %ds
+    pushw %es
+    pushw %fs
+    pushw %gs
+    pushfw
+    .endm
+    .macro LeaveHook
+    popfw
+    popw %gs
+    popw %fs
+    popw %es
+    popw %ds
+    popal
+    movw %cs:CallerSS, %ss
+    movl %cs:CallerESP, %esp
+    movb $0, %cs:HookBusy
+    .endm
+
     .pushsection .text.keyboard_hook,"ax",@progbits
     .code16
     .globl KeyboardHook
@@ -19,20 +50,7 @@ KeyboardHook:
     je 1f
     cmpb $0x11, %ah
     jne 9f
-1:  movb $1, %cs:HookBusy
-    movw %ss, %cs:CallerSS
-    movl %esp, %cs:CallerESP
-    movw %ax, %cs:CallerAX
-    movw %cs, %ax
-    movw %ax, %ss
-    movl $HookStackTop, %esp
-    movw %cs:CallerAX, %ax
-    pushal
-    pushw %ds
-    pushw %es
-    pushw %fs
-    pushw %gs
-    pushfw
+1:  EnterHook
     movw %cs:CallerSS, %ax      # the caller's CS, above its IP in the interrupt's frame
     movw %ax, %es
     movw %cs:CallerESP, %bx
@@ -43,15 +61,7 @@ KeyboardHook:
     movw %ax, %es
     cld
     calll ServeKeyboardPoll
-    popfw
-    popw %gs
-    popw %fs
-    popw %es
-    popw %ds
-    popal
-    movw %cs:CallerSS, %ss
-    movl %cs:CallerESP, %esp
-    movb $0, %cs:HookBusy
+    LeaveHook
 9:  ljmp *%cs:OldKeyboardVector
 
     # The PCjr's BIOS has no wait service: INT 15h AH=86h returns carry set
@@ -110,17 +120,7 @@ DosHook:
     jne 9f
     cmpb $0, %cs:HookBusy
     jne 9f
-    movb $1, %cs:HookBusy
-    movw %ss, %cs:CallerSS
-    movl %esp, %cs:CallerESP
-    movw %cs, %ax
-    movw %ax, %ss
-    movl $HookStackTop, %esp
-    movw $0x4B00, %ax
-    pushal
-    pushw %ds
-    pushw %es
-    pushfw
+    EnterHook
     movb $0x48, %ah
     movw $0xFFFF, %bx
     int $0x21                   # BX: the largest block there is
@@ -147,13 +147,7 @@ DosHook:
     movw %dx, %es
     movb $0x49, %ah
     int $0x21
-3:  popfw
-    popw %es
-    popw %ds
-    popal
-    movw %cs:CallerSS, %ss
-    movl %cs:CallerESP, %esp
-    movb $0, %cs:HookBusy
+3:  LeaveHook
 9:  ljmp *%cs:OldDosVector
 
     .popsection

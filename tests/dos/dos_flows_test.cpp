@@ -179,7 +179,8 @@ TEST_P(DosFlowTest, EndsWithTheMachineGivenBack)
 TEST_P(DosFlowTest, StackAndHeapWithinTheirLimits)
 {
     ASSERT_EQ(Dos().Result.at("magic"), HexText("KLDR")) << "no info block at the PSP KTEST noted";
-    EXPECT_LE(Dos().Number("stack_used"), 1024u);
+    // All of it would be an overflow, or a stack that is not the launcher's any more.
+    EXPECT_LT(Dos().Number("stack_used"), 1024u);
     EXPECT_GT(Dos().Number("stack_used"), 0u);
     // The figures of each flow, in the test's output and its XML report.
     std::printf("stack high-water mark %u bytes, heap high-water mark %u of %u bytes\n",

@@ -281,7 +281,13 @@ static void ReportChildMemory()
     uint16_t beforeGame = PeekWord(ChildPsp, 0x10E);
     ResultHex("stack_low_before_game", beforeGame, 4);
     ResultHex("stack_live_at_exec", PeekWord(ChildPsp, 0x110), 4);
-    if (beforeGame != 0 && beforeGame < deepest)
+    // The launcher's block as DOS freed it (word 3 of its memory control
+    // block: paragraphs). Short of the stack, the launcher could not have
+    // its memory back after the game, and the stack is some other program's:
+    // what it used before the game is all there is to read.
+    uint16_t blockParagraphs = PeekWord(static_cast<uint16_t>(ChildPsp - 1), 3);
+    bool stackIsItsOwn = static_cast<uint32_t>(blockParagraphs) * 16 >= top;
+    if (beforeGame != 0 && (!stackIsItsOwn || beforeGame < deepest))
         deepest = beforeGame;
     ResultHex("stack_used", static_cast<uint16_t>(top - deepest), 4);
     ResultHex("heap_high_water", heapAt != 0 ? PeekWord(ChildPsp, heapAt) : 0, 4);

@@ -464,9 +464,10 @@ TEST_F(RunMenuTest, OtherKeysChangeNothingButTheFilterSeesThem)
     // Letters and digits (among them H and P, whose codes are the scan codes of
     // Up and Down), F1, Home, End, Tab, Backspace, and extended keys whose scan
     // codes are the characters of Esc, Enter and Space.
+    // Home, End and the pages move only a menu that scrolls.
     std::vector<uint16_t> ignored = {Key::Char('a'), Key::Char('5'), Key::Char('H'), Key::Char('P'),
-                                     Key::F1, Key::Home, Key::End, Key::Tab, Key::Backspace,
-                                     0x1B00, 0x0D00, 0x2000};
+                                     Key::F1, Key::Home, Key::End, Key::PgUp, Key::PgDn, Key::Tab,
+                                     Key::Backspace, 0x1B00, 0x0D00, 0x2000};
     FreshScreen();
     MakeMenu(3);
     KeyFilter = [](KeyCode& code) { seen.push_back(code); };
@@ -477,7 +478,7 @@ TEST_F(RunMenuTest, OtherKeysChangeNothingButTheFilterSeesThem)
     EXPECT_EQ(pc.ScreenCells(), afterEsc);
     EXPECT_EQ(Menu->Selected, 1);
     EXPECT_TRUE(Menu->Cancelled);
-    EXPECT_EQ(seen, (std::vector<KeyCode>{'a', '5', 'H', 'P', 315, 327, 335, 9, 8, 283, 269, 288, 27}));
+    EXPECT_EQ(seen, (std::vector<KeyCode>{'a', '5', 'H', 'P', 315, 327, 335, 329, 337, 9, 8, 283, 269, 288, 27}));
 }
 
 TEST_F(RunMenuTest, EveryRunRedrawsTheMenuAndStartsAfresh)
@@ -513,4 +514,202 @@ TEST_F(RunMenuTest, AnEmptyMenuEndsInError213)
     ScriptKeys({});
     EXPECT_EQ(ExitCodeOf([&] { RunMenu(0, Menu); }), 213);
     EXPECT_EQ(RowText(pc, 20, 1, 21), "Runtime error 213 at ");
+}
+
+// --- scrolling ----------------------------------------------------------------
+
+// Ten list buttons " B0 " to " B9 " with hints of different lengths, taking
+// turns in three places on rows 2, 4 and 6 of the console window (the marks
+// on rows 1 and 8), and " Q " fixed on row 9 below them.
+class ScrollMenuTest : public ButtonTest {
+protected:
+    TButtonMenu* Menu = nullptr;
+    int PressedRow = -1;  // the screen row where the press found a button sunk
+
+    void TearDown() override
+    {
+        if (Menu != nullptr)
+            DisposeButtonMenu(Menu);
+        ButtonTest::TearDown();
+    }
+
+    void MakeMenu(uint8_t shown = 3)
+    {
+        static const std::string hints[] = {"h", "a long hint 1", " ", "hint 3"};
+        auto text = [](const std::string& ascii) {
+            return TextRef{reinterpret_cast<const uint8_t*>(ascii.data()), static_cast<uint8_t>(ascii.size())};
+        };
+        if (Menu != nullptr)
+            DisposeButtonMenu(Menu);
+        Menu = NewButtonMenu(11, 1);
+        for (int i = 0; i < 10; ++i) {
+            std::string caption = " B" + std::to_string(i) + " ";
+            InsertButton(Menu, Button(text(caption), text(hints[i % 4]), 2, static_cast<uint8_t>(2 + 2 * i)));
+        }
+        InsertButton(Menu, Button(" Q "_mik, "quit"_mik, 2, 9));
+        Menu->ScrollCount = 10;
+        Menu->ShownCount = shown;
+        PressedRow = -1;
+        pc.OnWait = [this](uint32_t) {
+            for (int row = 1; row <= 25; ++row)
+                if (pc.CharAt(12, row) == ' ' && pc.AttrAt(12, row) == Shade && pc.CharAt(13, row) == 0x10)
+                    PressedRow = row;
+        };
+    }
+
+    // The window in the console's interior attribute, as OpenWindow leaves it.
+    void Window()
+    {
+        SetConsoleWindow(11, 6, 40, 17);
+        ConsoleAttr = 0x1E;
+    }
+
+    // The mark above, the three places, the mark below and Quit, as the screen shows them.
+    std::string View() const
+    {
+        std::string view = RowText(pc, 6, 14, 14);
+        for (int row : {7, 9, 11})
+            view += "|" + RowText(pc, row, 12, 15);
+        return view + "|" + RowText(pc, 13, 14, 14) + "|" + RowText(pc, 14, 12, 14);
+    }
+};
+
+TEST_F(ScrollMenuTest, TheViewFollowsTheCurrentButtonWithMarksWhereMoreLie)
+{
+    using Keys = std::vector<uint16_t>;
+    const uint16_t Up = Key::Up, Down = Key::Down, Home = Key::Home, End = Key::End, PgUp = Key::PgUp,
+                   PgDn = Key::PgDn;
+    struct Case {
+        uint8_t Start;
+        Keys Typed;
+        uint8_t Selected, FirstShown;
+        std::string View;
+    } cases[] = {
+        {0, {}, 0, 0, " |►B0◄| B1 | B2 |▼| Q "},
+        {200, {}, 0, 0, " |►B0◄| B1 | B2 |▼| Q "},
+        {0, {Down, Down}, 2, 0, " | B0 | B1 |►B2◄|▼| Q "},
+        {0, {Down, Down, Down}, 3, 1, "▲| B1 | B2 |►B3◄|▼| Q "},
+        {0, {Down, Down, Down, Key::Right, Up, Key::Left, Up}, 1, 1, "▲|►B1◄| B2 | B3 |▼| Q "},
+        {0, {Up}, 10, 0, " | B0 | B1 | B2 |▼|►Q◄"},  // round to Quit, which does not scroll
+        {0, {Up, Up}, 9, 7, "▲| B7 | B8 |►B9◄| | Q "},
+        {9, {Down, Down}, 0, 0, " |►B0◄| B1 | B2 |▼| Q "},
+        {9, {}, 9, 7, "▲| B7 | B8 |►B9◄| | Q "},
+        {5, {Home}, 0, 0, " |►B0◄| B1 | B2 |▼| Q "},
+        {0, {End}, 10, 0, " | B0 | B1 | B2 |▼|►Q◄"},
+        {0, {End, Up}, 9, 7, "▲| B7 | B8 |►B9◄| | Q "},
+        {0, {PgDn}, 3, 1, "▲| B1 | B2 |►B3◄|▼| Q "},
+        {0, {PgDn, PgDn, PgDn}, 9, 7, "▲| B7 | B8 |►B9◄| | Q "},
+        {0, {PgDn, PgDn, PgDn, PgDn, PgDn}, 10, 7, "▲| B7 | B8 | B9 | |►Q◄"},
+        {9, {PgUp}, 6, 6, "▲|►B6◄| B7 | B8 |▼| Q "},
+        {9, {PgUp, PgUp, PgUp, PgUp}, 0, 0, " |►B0◄| B1 | B2 |▼| Q "},
+        {2, {PgUp}, 0, 0, " |►B0◄| B1 | B2 |▼| Q "},
+        {10, {PgUp}, 7, 5, "▲| B5 | B6 |►B7◄|▼| Q "},
+    };
+    for (const Case& c : cases) {
+        std::string name = "from " + std::to_string(c.Start) + ", " + std::to_string(c.Typed.size()) + " keys";
+        FreshScreen();
+        Window();
+        MakeMenu();
+        Keys typed = c.Typed;
+        typed.push_back(Key::Esc);
+        ScriptKeys(typed);
+        RunMenu(c.Start, Menu);
+        EXPECT_EQ(Menu->Selected, c.Selected) << name;
+        EXPECT_EQ(Menu->FirstShown, c.FirstShown) << name;
+        EXPECT_EQ(View(), c.View) << name;
+    }
+}
+
+TEST_F(ScrollMenuTest, AScrolledViewIsDrawnAsAFreshOneAndThePressPlaysOnItsPlace)
+{
+    // Scrolled to B4..B6 with B5 current, by keys...
+    Window();
+    MakeMenu();
+    ScriptKeys({Key::PgDn, Key::PgDn, Key::Up, Key::Esc});
+    RunMenu(0, Menu);
+    ASSERT_EQ(Menu->FirstShown, 4);
+    ASSERT_EQ(Menu->Selected, 5);
+    std::vector<uint8_t> scrolled = pc.ScreenCells();
+    // ...is what a menu whose view starts there draws: the longer hints of
+    // the buttons scrolled away are gone, shadows and marks where they belong.
+    FreshScreen();
+    Window();
+    MakeMenu();
+    Menu->FirstShown = 4;
+    ScriptKeys({Key::Esc});
+    RunMenu(5, Menu);
+    EXPECT_EQ(pc.ScreenCells(), scrolled);
+    EXPECT_EQ(CharGrid(pc, 10, 5, 41, 15), "................................\n"
+                                           ".   ▲                          .\n"
+                                           ".  B4 ▄   h                    .\n"
+                                           ".  ▀▀▀▀                        .\n"
+                                           ". ►B5◄▄   a long hint 1        .\n"
+                                           ".  ▀▀▀▀                        .\n"
+                                           ".  B6 ▄                        .\n"
+                                           ".  ▀▀▀▀                        .\n"
+                                           ".   ▼                          .\n"
+                                           ".. Q ▄...quit...................\n"
+                                           "...▀▀▀..........................\n");
+    // The blanks and the marks in the attribute the window's interior had.
+    EXPECT_EQ(AttrGrid(pc, 10, 5, 21, 7), "17 17 17 17 17 17 17 17 17 17 17 17\n"
+                                          "17 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E\n"
+                                          "17 1E 1F 1F 1F 1F 10 1E 1E 1E 1B 1E\n");
+
+    ScriptKeys({Key::Down, Key::Down, Key::Enter});
+    RunMenu(5, Menu);
+    EXPECT_EQ(Menu->Selected, 7);
+    EXPECT_EQ(Menu->FirstShown, 5);
+    EXPECT_EQ(PressedRow, 11);  // the third place's row
+    EXPECT_EQ(View(), "▲| B5 | B6 |►B7◄|▼| Q ");
+    EXPECT_EQ(RowText(pc, 12, 12, 17), " ▀▀▀▀ ");
+}
+
+TEST_F(ScrollMenuTest, TheViewIsKeptFromRunToRun)
+{
+    Window();
+    MakeMenu();
+    ScriptKeys({Key::Down, Key::Down, Key::Down, Key::Down, Key::Down, Key::Up, Key::Up, Key::Enter});
+    RunMenu(0, Menu);
+    ASSERT_EQ(Menu->Selected, 3);
+    ASSERT_EQ(Menu->FirstShown, 3);
+    // Run again from the button chosen, as the main menu does with LastChoice:
+    // the same view, not one that merely shows the button.
+    FreshScreen();
+    Window();
+    ScriptKeys({Key::Esc});
+    RunMenu(Menu->Selected, Menu);
+    EXPECT_EQ(Menu->FirstShown, 3);
+    EXPECT_EQ(View(), "▲|►B3◄| B4 | B5 |▼| Q ");
+}
+
+TEST_F(ScrollMenuTest, AMenuWhoseButtonsAllFitDrawsAndMovesAsOneThatDoesNotScroll)
+{
+    // Ten list buttons in ten places, on rows 2 to 20, and Quit moved below
+    // them: the same screens and the same video traffic as with no scrolling
+    // asked for, and Home, End and the pages ignored.
+    auto run = [&](uint8_t scrollCount, uint8_t shownCount) {
+        FreshScreen();
+        Window();
+        SetConsoleWindow(11, 1, 40, 25);
+        MakeMenu();
+        ButtonAt(Menu, 10)->Row = 23;
+        Menu->ScrollCount = scrollCount;
+        Menu->ShownCount = shownCount;
+        pc.Events.clear();
+        ScriptKeys({Key::Down, Key::PgDn, Key::End, Key::Up, Key::Home, Key::PgUp, Key::Up, Key::Enter});
+        RunMenu(3, Menu);
+        EXPECT_EQ(Menu->Selected, 2);
+        EXPECT_EQ(Menu->FirstShown, 0);
+        std::string events;
+        for (const PcEvent& e : pc.Events)
+            events += std::to_string(int(e.Kind)) + " " + std::to_string(e.Address) + " " +
+                      std::to_string(e.Value) + "\n";
+        return std::make_pair(pc.ScreenCells(), events);
+    };
+    auto plain = run(0, 0);
+    for (auto [scrollCount, shownCount] : {std::pair<uint8_t, uint8_t>{10, 10}, {10, 12}, {0, 5}}) {
+        auto same = run(scrollCount, shownCount);
+        EXPECT_EQ(same.first, plain.first) << int(scrollCount) << " in " << int(shownCount);
+        EXPECT_EQ(same.second, plain.second) << int(scrollCount) << " in " << int(shownCount);
+    }
 }

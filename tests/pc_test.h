@@ -55,6 +55,6 @@ int ExitCodeOf(const std::function<void()>& code);
 namespace Key {
 const uint16_t Enter = 0x1C0D, Esc = 0x011B, Space = 0x3920, Backspace = 0x0E08, Tab = 0x0F09;
 const uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
-const uint16_t Home = 0x4700, End = 0x4F00, F1 = 0x3B00;
+const uint16_t Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100, F1 = 0x3B00;
 uint16_t Char(char ch);  // a letter or digit with its scan code
 }  // namespace Key

@@ -12,10 +12,14 @@ const KeyCode KeyBackspace = 8;
 const KeyCode KeyEnter = 13;
 const KeyCode KeyEsc = 27;
 const KeyCode KeySpace = 32;
+const KeyCode KeyHome = 256 + 0x47;
 const KeyCode KeyUp = 256 + 0x48;
+const KeyCode KeyPgUp = 256 + 0x49;
 const KeyCode KeyLeft = 256 + 0x4B;
 const KeyCode KeyRight = 256 + 0x4D;
+const KeyCode KeyEnd = 256 + 0x4F;
 const KeyCode KeyDown = 256 + 0x50;
+const KeyCode KeyPgDn = 256 + 0x51;
 
 using IdleProc = void (*)();
 // The filter gets a copy of the code: whatever it does with it, ReadKeyCode

@@ -7,6 +7,8 @@ static const uint8_t RightShadow = 0xDC;  // lower half block, right of the capt
 static const uint8_t BelowShadow = 0xDF;  // upper half block, the row under it
 static const uint8_t FirstMark = 0x10;    // right-pointing triangle
 static const uint8_t LastMark = 0x11;     // left-pointing triangle
+static const uint8_t MoreAboveMark = 0x1E;  // up-pointing triangle
+static const uint8_t MoreBelowMark = 0x1F;  // down-pointing triangle
 static const uint16_t PressMs = 100;
 
 // A text copy in a heap block of its length + 1 bytes; none for an empty text.
@@ -150,44 +152,88 @@ static void SetEnds(TButton* button, uint8_t first, uint8_t last)
 }
 
 // The shadow row under the caption, shifted one column right.
-static void WriteBelowShadow(const TButton* button, uint8_t ch)
+static void WriteBelowShadow(const TButton* button, uint8_t row, uint8_t ch)
 {
-    MoveCursor(static_cast<uint8_t>(button->Column + 1), static_cast<uint8_t>(button->Row + 1));
+    MoveCursor(static_cast<uint8_t>(button->Column + 1), static_cast<uint8_t>(row + 1));
     WriteRepeated(ch, CaptionLength(button));
 }
 
-// The caption at the button's place in `attr`.
-static void WriteCaptionAt(const TButton* button, uint8_t column, uint8_t attr)
+// The caption at (column, row) in `attr`.
+static void WriteCaptionAt(const TButton* button, uint8_t column, uint8_t row, uint8_t attr)
 {
-    MoveCursor(column, button->Row);
+    MoveCursor(column, row);
     ConsoleAttr = attr;
     ConsoleWrite(TextOf(button->Caption));
 }
 
 // The half-block shadow right of the caption, where the cursor is, and the row under it.
-static void WriteShadow(const TButton* button)
+static void WriteShadow(const TButton* button, uint8_t row)
 {
     ConsoleAttr = button->ShadeAttr;
     ConsoleWriteChar(RightShadow);
-    WriteBelowShadow(button, BelowShadow);
+    WriteBelowShadow(button, row, BelowShadow);
+}
+
+static void DrawButtonAt(const TButton* button, uint8_t row)
+{
+    WriteCaptionAt(button, button->Column, row, button->NormalAttr);
+    WriteShadow(button, row);
+    TextRef hint = TextOf(button->Hint);
+    if (!SameText(hint, " "_mik)) {
+        ConsoleAttr = button->HintAttr;
+        MoveCursor(static_cast<uint8_t>(button->Column + CaptionLength(button) + 4), row);
+        ConsoleWrite(hint);
+    }
 }
 
 void DrawButton(const TButton* button)
 {
-    WriteCaptionAt(button, button->Column, button->NormalAttr);
-    WriteShadow(button);
-    TextRef hint = TextOf(button->Hint);
-    if (!SameText(hint, " "_mik)) {
-        ConsoleAttr = button->HintAttr;
-        MoveCursor(static_cast<uint8_t>(button->Column + CaptionLength(button) + 4), button->Row);
-        ConsoleWrite(hint);
+    DrawButtonAt(button, button->Row);
+}
+
+// The row a button shows on: a scrolling one on the row of its place. A menu
+// that does not scroll keeps FirstShown 0, so its buttons keep their rows.
+static uint8_t ShownRow(const TButtonMenu* menu, int16_t index)
+{
+    if (index < menu->ScrollCount)
+        index = static_cast<int16_t>(index - menu->FirstShown);
+    return ButtonAt(menu, index)->Row;
+}
+
+// Blanks the places of a scrolling menu and the rows of its marks, the whole
+// console window wide, and puts a mark where more buttons lie above or below.
+// A blank row wraps the cursor onto the next, which is why the row below the
+// lower mark's must be in the window too.
+static void DrawScrollArea(const TButtonMenu* menu)
+{
+    const TButton* first = ButtonAt(menu, 0);
+    uint8_t above = static_cast<uint8_t>(first->Row - 1);
+    uint8_t below = static_cast<uint8_t>(ButtonAt(menu, menu->ShownCount - 1)->Row + 2);
+    for (uint8_t row = above; row <= below; ++row) {
+        MoveCursor(1, row);
+        WriteRepeated(' ', static_cast<uint8_t>(ConsoleWindow.Right - ConsoleWindow.Left + 1));
+    }
+    uint8_t markColumn = static_cast<uint8_t>(first->Column + CaptionLength(first) / 2);
+    if (menu->FirstShown > 0) {
+        MoveCursor(markColumn, above);
+        ConsoleWriteChar(MoreAboveMark);
+    }
+    if (menu->FirstShown + menu->ShownCount < menu->ScrollCount) {
+        MoveCursor(markColumn, below);
+        ConsoleWriteChar(MoreBelowMark);
     }
 }
 
 void DrawMenu(const TButtonMenu* menu)
 {
-    for (int16_t i = 0; i < menu->ButtonCount; ++i)
-        DrawButton(ButtonAt(menu, i));
+    if (Scrolls(menu))
+        DrawScrollArea(menu);
+    for (int16_t i = 0; i < menu->ButtonCount; ++i) {
+        // Out of the view: a place from ShownCount on, or before the first.
+        if (i < menu->ScrollCount && static_cast<uint16_t>(i - menu->FirstShown) >= menu->ShownCount)
+            continue;
+        DrawButtonAt(ButtonAt(menu, i), ShownRow(menu, i));
+    }
 }
 
 void HighlightButton(bool on, TButtonMenu* menu)
@@ -195,7 +241,7 @@ void HighlightButton(bool on, TButtonMenu* menu)
     TButton* button = ButtonAt(menu, menu->Selected);
     if (on)
         SetEnds(button, FirstMark, LastMark);
-    WriteCaptionAt(button, button->Column, on ? button->SelectedAttr : button->NormalAttr);
+    WriteCaptionAt(button, button->Column, ShownRow(menu, menu->Selected), on ? button->SelectedAttr : button->NormalAttr);
     SetEnds(button, ' ', ' ');
 }
 
@@ -203,18 +249,19 @@ void PressButton(TButtonMenu* menu)
 {
     TButton* button = ButtonAt(menu, menu->Selected);
     uint8_t column = button->Column;
+    uint8_t row = ShownRow(menu, menu->Selected);
     // Pushed: the caption moves one column right over its right-hand shadow,
     // and blanks show the window background where it and its shadow row were.
-    MoveCursor(column, button->Row);
+    MoveCursor(column, row);
     ConsoleAttr = button->ShadeAttr;
     ConsoleWriteChar(' ');
-    WriteBelowShadow(button, ' ');
+    WriteBelowShadow(button, row, ' ');
     SetEnds(button, FirstMark, LastMark);
-    WriteCaptionAt(button, static_cast<uint8_t>(column + 1), button->SelectedAttr);
+    WriteCaptionAt(button, static_cast<uint8_t>(column + 1), row, button->SelectedAttr);
     WaitMs(PressMs);
     // Back in place: the cell at column + L still holds the last mark until
     // the right-hand shadow goes over it.
-    WriteCaptionAt(button, column, button->SelectedAttr);
+    WriteCaptionAt(button, column, row, button->SelectedAttr);
     SetEnds(button, ' ', ' ');
-    WriteShadow(button);
+    WriteShadow(button, row);
 }

@@ -34,6 +34,17 @@ const int16_t MaxButtonSlots = 16380;
 
 // An ordered list that owns its buttons, with the outcome of RunMenu.
 // 0 <= ButtonCount <= Capacity <= MaxButtonSlots.
+//
+// A menu scrolls when more buttons than its window holds take turns in the
+// same places: the first ScrollCount buttons share the rows of the first
+// ShownCount of them, button FirstShown + k showing on the row of button k
+// (in its own column); the rows of the others are not used. The buttons
+// after ScrollCount stay where they are (a Quit below the list). The row
+// above the first place and the row below the last place's shadow stay
+// free: they hold the marks 1Eh (more above) and 1Fh (more below), centred
+// on button 0's caption. ShownCount >= ScrollCount, as a new menu has it
+// (both 0), is no scrolling: every button in its own place. To make a menu
+// scroll, set ScrollCount and ShownCount (1 or more) before running it.
 struct TButtonMenu {
     TButton** Buttons;    // Capacity slots on the heap, or null when Capacity is 0
     int16_t ButtonCount;
@@ -41,7 +52,15 @@ struct TButtonMenu {
     int16_t GrowthStep;   // slots added when a full menu takes another button
     uint8_t Selected;     // index of the current button
     bool Cancelled;       // RunMenu was left with Esc
+    uint8_t ScrollCount;  // the buttons that scroll, from the first
+    uint8_t ShownCount;   // how many of them show at once
+    uint8_t FirstShown;   // the one in the first place; kept from run to run, 0 while not scrolling
 };
+
+inline bool Scrolls(const TButtonMenu* menu)
+{
+    return menu->ShownCount < menu->ScrollCount;
+}
 
 TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
                    uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr);
@@ -59,6 +78,11 @@ void DisposeButtonMenu(TButtonMenu* menu);
 // The drawing goes through the console and leaves its cursor and ConsoleAttr
 // where the last write left them.
 void DrawButton(const TButton* button);
+// Draws every button in its place; a scrolling menu first blanks its places
+// and mark rows, the whole console window wide, in ConsoleAttr (the window's
+// interior, as OpenWindow leaves it), draws the marks and the shown buttons.
+// The last blank wraps the cursor: the row below the lower mark's is the
+// window's too (in the launcher's lists Quit's).
 void DrawMenu(const TButtonMenu* menu);
 // Redraws only the caption of the Selected button, with the marks 10h and 11h
 // in SelectedAttr when `on`, plain in NormalAttr otherwise.
@@ -70,4 +94,8 @@ void PressButton(TButtonMenu* menu);
 // Draws the menu, selects `start` (the first button when out of range) and lets
 // the arrows move the selection around the list until Enter or Space chooses
 // the current button or Esc leaves with Cancelled set. Needs one button or more.
+// A scrolling menu keeps the current button shown, moving FirstShown as little
+// as it takes, and also takes Home and End (the first and the last button)
+// and PgUp and PgDn (ShownCount buttons back or on, the view with them, no
+// further than the ends); elsewhere those four change nothing.
 void RunMenu(uint8_t start, TButtonMenu* menu);

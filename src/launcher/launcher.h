@@ -24,6 +24,42 @@ TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row);
 
 extern TButtonMenu* MainMenu;    // from start-up until a game runs or the user quits
 extern uint16_t LastChoice;      // the main-menu button chosen last
+struct Game;
+extern const Game* MainGames;    // the main menu's games: null until start-up makes them the games table
+extern uint8_t MainGameCount;
+
+// Where a list menu goes: a column of buttons, the first on row 2 of the
+// window's interior and the next every second row, then Quit three rows
+// below the last shown. When the list has more buttons than Shown, the rest
+// scroll through the same places (the menu's ScrollCount is the list's
+// length and ShownCount is Shown; see menus.h); rows 1 and 2 * Shown + 2
+// stay free for the marks that say more lie above or below.
+struct TMenuLayout {
+    uint8_t Column, Row, RightMinusLeft, BottomMinusTop;  // OpenWindow's window
+    uint8_t ButtonColumn;
+    uint8_t QuitRow;  // ListQuitRow(Shown)
+    uint8_t Shown;    // list buttons shown at once
+};
+// The row of list button `index` when the view starts at the first; the
+// rows of buttons from Shown on are not used (8 bits wide, they may wrap).
+constexpr uint8_t ListRow(uint8_t index)
+{
+    return static_cast<uint8_t>(2 + 2 * index);
+}
+constexpr uint8_t ListQuitRow(uint8_t shown)
+{
+    return static_cast<uint8_t>(2 * shown + 3);
+}
+// The main menu for `games` games: column 6 to 76 and up from row 24, seven
+// games at most shown; with seven, exactly rows 5 to 24.
+void LayOutMainMenu(uint8_t games, TMenuLayout& layout);
+// A submenu of `choices` choices and Quit, the widest caption (Quit's too)
+// `widest` characters: centred in rows 4 to 24 and columns 3 to 78 with its
+// shadow, 38 columns inside as the built-in submenus or wider for long
+// captions, seven choices at most shown. A caption longer than
+// MaxSubmenuCaption does not fit: the window is as wide as for that many.
+constexpr uint8_t MaxSubmenuCaption = 65;
+void LayOutSubmenu(uint8_t choices, uint8_t widest, TMenuLayout& layout);
 
 // The program's main block: starts the subsystems, shows the title and runs
 // the main menu. Never returns: the program ends in SayGoodbye or RunGame.

@@ -54,28 +54,27 @@ TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
     return NewButton(caption, " "_mik, column, row, Scheme.ButtonAttr, Scheme.ButtonShadowAttr, 0, Scheme.ButtonSelAttr);
 }
 
-// The main menu follows the games table: game i on row 2 + 2i of the window's
-// interior, Quit three rows below the last, and the window from the screen's
-// row 24 up to fit them, which with seven games is rows 5 to 24.
-static uint8_t GameRow(uint8_t index)
-{
-    return static_cast<uint8_t>(2 + 2 * index);
-}
+// The games on the main menu: the games table, unless a test has put another
+// here before LauncherMain.
+const Game* MainGames;
+uint8_t MainGameCount;
 
-static uint8_t QuitRow()
-{
-    return static_cast<uint8_t>(GameRow(GameCount - 1) + 3);
-}
+static TMenuLayout MainLayout;
 
+// The main menu follows the games table, laid out as LayOutMainMenu says.
 void BuildMainMenu()
 {
-    MainMenu = NewButtonMenu(GameCount + 1, 1);
+    LayOutMainMenu(MainGameCount, MainLayout);
+    MainMenu = NewButtonMenu(MainGameCount + 1, 1);
+    MainMenu->ScrollCount = MainGameCount;
+    MainMenu->ShownCount = MainLayout.Shown;
     uint8_t hintAttr = MakeAttr(14, Scheme.WindowBack);
-    for (uint8_t i = 0; i < GameCount; ++i)
-        InsertButton(MainMenu, NewButton(Games[i].Caption, Games[i].Hint, 4, GameRow(i), Scheme.ButtonAttr,
+    uint8_t column = MainLayout.ButtonColumn;
+    for (uint8_t i = 0; i < MainGameCount; ++i)
+        InsertButton(MainMenu, NewButton(MainGames[i].Caption, MainGames[i].Hint, column, ListRow(i), Scheme.ButtonAttr,
                                          Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
-    InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, 4, QuitRow(), Scheme.ButtonAttr, Scheme.ButtonShadowAttr,
-                                     hintAttr, Scheme.ButtonSelAttr));
+    InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, column, MainLayout.QuitRow, Scheme.ButtonAttr,
+                                     Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
 }
 
 void GiveScreenBack()
@@ -108,19 +107,21 @@ void LauncherMain()
     WindowsInit();
     ChooseColourScheme();
     ShowTitle();
+    if (MainGames == nullptr) {
+        MainGames = Games;
+        MainGameCount = GameCount;
+    }
     BuildMainMenu();
     LastChoice = 0;
     for (;;) {
-        // The frame's bottom - top: Quit's row, its shadow's and the border below.
-        uint8_t height = static_cast<uint8_t>(QuitRow() + 2);
-        OpenWindow(6, static_cast<uint8_t>(24 - height), 70, height, 15, Scheme.WindowBack, false, DoubleFrame,
-                   " Главно меню "_mik);
+        OpenWindow(MainLayout.Column, MainLayout.Row, MainLayout.RightMinusLeft, MainLayout.BottomMinusTop, 15,
+                   Scheme.WindowBack, false, DoubleFrame, " Главно меню "_mik);
         RunMenu(static_cast<uint8_t>(LastChoice), MainMenu);
         CloseWindow();
         // RunMenu leaves Selected on a button: a game's, or Quit after them.
-        if (MainMenu->Cancelled || MainMenu->Selected >= GameCount)
+        if (MainMenu->Cancelled || MainMenu->Selected >= MainGameCount)
             SayGoodbye();
-        Games[MainMenu->Selected].Entry();
+        MainGames[MainMenu->Selected].Entry();
         LastChoice = MainMenu->Selected;
     }
 }

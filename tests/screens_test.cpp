@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 #include "launcher_test.h"
+#include "stand_in_games.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ struct ScreenCase {
     Keys Pressed;
     std::vector<std::string> Missing = {};  // games taken out of the folder
     uint16_t ExecError = 0;             // what DOS answers the load-and-execute call
+    int StandIns = 0;                   // stand-in games in place of the games table (stand_in_games.h)
 };
 
 // Each ends waiting for a key in the window it names, except the last ones,
@@ -45,6 +47,12 @@ std::vector<ScreenCase> ScreenCases()
         {"doom-1-level", doom + Enter + MainChoice(2)},
         {"doom-2-level", doom + MainChoice(1)},
         {"doom-note", doom + MainChoice(1) + Digits("32") + Enter},
+        // More games than the main menu shows, and a stand-in's submenu of twenty.
+        {"main-menu-8-games", {}, {}, 0, 8},
+        {"main-menu-12-games", {Key::Up, Key::Up}, {}, 0, 12},
+        {"main-menu-50-games", {}, {}, 0, 50},
+        {"main-menu-scrolled", {Key::PgDn, Key::PgDn, Key::PgDn, Key::Down}, {}, 0, 50},
+        {"submenu-20", MainChoice(1) + Keys{Key::PgDn, Key::PgDn}, {}, 0, 8},
         {"end-farewell", Esc},
         {"end-refused-execution", MainChoice(1) + Enter, {}, 8},
     };
@@ -130,7 +138,14 @@ void WriteScreens(const std::string& path, const std::string& name,
     }
 }
 
-class ScreenPins : public LauncherTest {};
+class ScreenPins : public LauncherTest {
+protected:
+    void TearDown() override
+    {
+        UseStandInGames(0);
+        LauncherTest::TearDown();
+    }
+};
 
 TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
 {
@@ -142,6 +157,7 @@ TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
         for (const std::string& game : c.Missing)
             RemoveGame(game);
         ExecError = c.ExecError;
+        UseStandInGames(c.StandIns);
         std::vector<std::pair<std::string, ScreenText>> shown;
         for (const auto& [adapter, adapterName] : Adapters) {
             int code = Run(c.Pressed, adapter);

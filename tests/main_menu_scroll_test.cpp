@@ -2,6 +2,8 @@
 // twenty choices: the windows stay clear of the title window, the current
 // button is always shown with its caption, the marks say where more lie, and
 // the menu comes back as it was left.
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include "launcher/launcher.h"
 #include "launcher_test.h"
@@ -147,6 +149,46 @@ TEST_F(MainMenuScroll, ASubmenuOfTwentyScrollsBelowTheTitleWindow)
                               "21 Quit"};
     for (size_t k = 1; k < Moments.size(); ++k)
         EXPECT_EQ(current(Moments[k].Screen), expected[k - 1]) << "before key " << k;
+}
+
+TEST(MenuLayout, WindowsStayBelowTheTitleWindowAndHoldTheirButtons)
+{
+    // The main menu: up from row 24, two rows a game up to seven (seven is
+    // rows 5 to 24), then seven shown whatever the count.
+    for (int games = 0; games <= 255; ++games) {
+        TMenuLayout m;
+        LayOutMainMenu(static_cast<uint8_t>(games), m);
+        int shown = std::min(games, 7);
+        EXPECT_EQ(m.Shown, shown) << games;
+        EXPECT_EQ(m.Row, 19 - 2 * shown) << games;
+        EXPECT_EQ(m.Row + m.BottomMinusTop, 24) << games;
+        EXPECT_EQ(m.QuitRow, 2 * shown + 3) << games;
+        EXPECT_EQ(std::vector<int>({m.Column, m.RightMinusLeft, m.ButtonColumn}), std::vector<int>({6, 70, 4}));
+    }
+    // A submenu: its frame and its shadow (two columns left, one row down)
+    // inside columns 1 to 80 and rows 4 to 25, centred, 38 columns inside at
+    // least, each caption with its shadow and four blank columns either side
+    // inside it, Quit's row and its shadow inside, seven choices shown at most.
+    for (int choices = 0; choices <= 255; ++choices)
+        for (int widest = 1; widest <= MaxSubmenuCaption; ++widest) {
+            SCOPED_TRACE(std::to_string(choices) + " choices of " + std::to_string(widest));
+            TMenuLayout s;
+            LayOutSubmenu(static_cast<uint8_t>(choices), static_cast<uint8_t>(widest), s);
+            int interior = s.RightMinusLeft - 1, right = s.Column + s.RightMinusLeft;
+            ASSERT_EQ(s.Shown, std::min(choices, 7));
+            ASSERT_EQ(s.QuitRow, 2 * s.Shown + 3);
+            ASSERT_EQ(s.BottomMinusTop, s.QuitRow + 2);
+            ASSERT_GE(s.Row, 4);
+            ASSERT_LE(s.Row + s.BottomMinusTop + 1, 25);
+            ASSERT_LE(std::abs((s.Row - 4) - (24 - s.Row - s.BottomMinusTop)), 1);
+            ASSERT_GE(s.Column - 2, 1);
+            ASSERT_LE(right, 80);
+            ASSERT_LE(std::abs((s.Column - 1) - (80 - right)), 1);
+            ASSERT_EQ(interior, std::max(38, widest + 9));
+            ASSERT_GE(s.ButtonColumn - 1, 4);
+            ASSERT_GE(interior - (s.ButtonColumn + widest), 4);
+            ASSERT_LE(std::abs((s.ButtonColumn - 1) - (interior - s.ButtonColumn - widest)), 1);
+        }
 }
 
 }  // namespace

@@ -34,7 +34,8 @@ protected:
         for (int row : PlaceRows) {
             std::string caption = TextIn(screen, row, CaptionColumn + 1, CaptionColumn + 26);
             size_t at = caption.find("Game ");
-            view += " " + (at == std::string::npos ? caption : caption.substr(at + 5, caption.find(' ', at + 5) - at - 5));
+            size_t number = at + 5;
+            view += " " + (at == std::string::npos ? caption : caption.substr(number, caption.find(' ', number) - number));
             if (CharIn(screen, CaptionColumn, row) == 0x10)
                 view += "*";
         }
@@ -59,8 +60,8 @@ TEST_F(MainMenuScroll, TheWindowKeepsClearOfTheTitleAndTheCurrentGameShows)
             // the seven places are where seven games have them.
             for (int row : {1, 2, 3, 4, 5, 24, 25})
                 ASSERT_EQ(TextIn(screen, row, 1, 80), TextIn(sevenGames, row, 1, 80)) << "key " << k << " row " << row;
-            ASSERT_EQ(TextIn(screen, QuitRow, CaptionColumn + 1, 36), TextIn(sevenGames, QuitRow, CaptionColumn + 1, 36))
-                << "key " << k;
+            ASSERT_EQ(TextIn(screen, QuitRow, CaptionColumn + 1, 36),
+                      TextIn(sevenGames, QuitRow, CaptionColumn + 1, 36)) << "key " << k;
             ASSERT_EQ(TextIn(screen, QuitRow, 38, 80), TextIn(sevenGames, QuitRow, 38, 80)) << "key " << k;
         }
         EXPECT_EQ(View(Moments[0].Screen), "  1* 2 3 4 5 6 7 ▼");

@@ -241,7 +241,8 @@ void HighlightButton(bool on, TButtonMenu* menu)
     TButton* button = ButtonAt(menu, menu->Selected);
     if (on)
         SetEnds(button, FirstMark, LastMark);
-    WriteCaptionAt(button, button->Column, ShownRow(menu, menu->Selected), on ? button->SelectedAttr : button->NormalAttr);
+    WriteCaptionAt(button, button->Column, ShownRow(menu, menu->Selected),
+                   on ? button->SelectedAttr : button->NormalAttr);
     SetEnds(button, ' ', ' ');
 }
 

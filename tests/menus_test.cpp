@@ -635,7 +635,7 @@ TEST_F(ScrollMenuTest, AScrolledViewIsDrawnAsAFreshOneAndThePressPlaysOnItsPlace
     FreshScreen();
     Window();
     MakeMenu();
-    Menu->FirstShown = 4;
+    ShowFrom(Menu, 4);
     ScriptKeys({Key::Esc});
     RunMenu(5, Menu);
     EXPECT_EQ(pc.ScreenCells(), scrolled);

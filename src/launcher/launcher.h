@@ -40,8 +40,9 @@ struct TMenuLayout {
     uint8_t QuitRow;  // ListQuitRow(Shown)
     uint8_t Shown;    // list buttons shown at once
 };
-// The row of list button `index` when the view starts at the first; the
-// rows of buttons from Shown on are not used (8 bits wide, they may wrap).
+// The row of list button `index` when the view starts at the first; a button
+// from Shown on is given its place's row when it scrolls into view (8 bits
+// wide, the rows made for them may wrap).
 constexpr uint8_t ListRow(uint8_t index)
 {
     return static_cast<uint8_t>(2 + 2 * index);

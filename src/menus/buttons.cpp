@@ -152,52 +152,38 @@ static void SetEnds(TButton* button, uint8_t first, uint8_t last)
 }
 
 // The shadow row under the caption, shifted one column right.
-static void WriteBelowShadow(const TButton* button, uint8_t row, uint8_t ch)
+static void WriteBelowShadow(const TButton* button, uint8_t ch)
 {
-    MoveCursor(static_cast<uint8_t>(button->Column + 1), static_cast<uint8_t>(row + 1));
+    MoveCursor(static_cast<uint8_t>(button->Column + 1), static_cast<uint8_t>(button->Row + 1));
     WriteRepeated(ch, CaptionLength(button));
 }
 
-// The caption at (column, row) in `attr`.
-static void WriteCaptionAt(const TButton* button, uint8_t column, uint8_t row, uint8_t attr)
+// The caption at the button's place in `attr`.
+static void WriteCaptionAt(const TButton* button, uint8_t column, uint8_t attr)
 {
-    MoveCursor(column, row);
+    MoveCursor(column, button->Row);
     ConsoleAttr = attr;
     ConsoleWrite(TextOf(button->Caption));
 }
 
 // The half-block shadow right of the caption, where the cursor is, and the row under it.
-static void WriteShadow(const TButton* button, uint8_t row)
+static void WriteShadow(const TButton* button)
 {
     ConsoleAttr = button->ShadeAttr;
     ConsoleWriteChar(RightShadow);
-    WriteBelowShadow(button, row, BelowShadow);
-}
-
-static void DrawButtonAt(const TButton* button, uint8_t row)
-{
-    WriteCaptionAt(button, button->Column, row, button->NormalAttr);
-    WriteShadow(button, row);
-    TextRef hint = TextOf(button->Hint);
-    if (!SameText(hint, " "_mik)) {
-        ConsoleAttr = button->HintAttr;
-        MoveCursor(static_cast<uint8_t>(button->Column + CaptionLength(button) + 4), row);
-        ConsoleWrite(hint);
-    }
+    WriteBelowShadow(button, BelowShadow);
 }
 
 void DrawButton(const TButton* button)
 {
-    DrawButtonAt(button, button->Row);
-}
-
-// The row a button shows on: a scrolling one on the row of its place. A menu
-// that does not scroll keeps FirstShown 0, so its buttons keep their rows.
-static uint8_t ShownRow(const TButtonMenu* menu, int16_t index)
-{
-    if (index < menu->ScrollCount)
-        index = static_cast<int16_t>(index - menu->FirstShown);
-    return ButtonAt(menu, index)->Row;
+    WriteCaptionAt(button, button->Column, button->NormalAttr);
+    WriteShadow(button);
+    TextRef hint = TextOf(button->Hint);
+    if (!SameText(hint, " "_mik)) {
+        ConsoleAttr = button->HintAttr;
+        MoveCursor(static_cast<uint8_t>(button->Column + CaptionLength(button) + 4), button->Row);
+        ConsoleWrite(hint);
+    }
 }
 
 // Blanks the places of a scrolling menu and the rows of its marks, the whole
@@ -206,9 +192,9 @@ static uint8_t ShownRow(const TButtonMenu* menu, int16_t index)
 // lower mark's must be in the window too.
 static void DrawScrollArea(const TButtonMenu* menu)
 {
-    const TButton* first = ButtonAt(menu, 0);
+    const TButton* first = ButtonAt(menu, menu->FirstShown);
     uint8_t above = static_cast<uint8_t>(first->Row - 1);
-    uint8_t below = static_cast<uint8_t>(ButtonAt(menu, menu->ShownCount - 1)->Row + 2);
+    uint8_t below = static_cast<uint8_t>(above + 2 * menu->ShownCount + 1);
     for (uint8_t row = above; row <= below; ++row) {
         MoveCursor(1, row);
         WriteRepeated(' ', static_cast<uint8_t>(ConsoleWindow.Right - ConsoleWindow.Left + 1));
@@ -232,8 +218,16 @@ void DrawMenu(const TButtonMenu* menu)
         // Out of the view: a place from ShownCount on, or before the first.
         if (i < menu->ScrollCount && static_cast<uint16_t>(i - menu->FirstShown) >= menu->ShownCount)
             continue;
-        DrawButtonAt(ButtonAt(menu, i), ShownRow(menu, i));
+        DrawButton(ButtonAt(menu, i));
     }
+}
+
+void ShowFrom(TButtonMenu* menu, uint8_t first)
+{
+    uint8_t row = ButtonAt(menu, menu->FirstShown)->Row;  // the first place's
+    menu->FirstShown = first;
+    for (uint8_t k = 0; k < menu->ShownCount; ++k, row = static_cast<uint8_t>(row + 2))
+        ButtonAt(menu, first + k)->Row = row;
 }
 
 void HighlightButton(bool on, TButtonMenu* menu)
@@ -241,8 +235,7 @@ void HighlightButton(bool on, TButtonMenu* menu)
     TButton* button = ButtonAt(menu, menu->Selected);
     if (on)
         SetEnds(button, FirstMark, LastMark);
-    WriteCaptionAt(button, button->Column, ShownRow(menu, menu->Selected),
-                   on ? button->SelectedAttr : button->NormalAttr);
+    WriteCaptionAt(button, button->Column, on ? button->SelectedAttr : button->NormalAttr);
     SetEnds(button, ' ', ' ');
 }
 
@@ -250,19 +243,18 @@ void PressButton(TButtonMenu* menu)
 {
     TButton* button = ButtonAt(menu, menu->Selected);
     uint8_t column = button->Column;
-    uint8_t row = ShownRow(menu, menu->Selected);
     // Pushed: the caption moves one column right over its right-hand shadow,
     // and blanks show the window background where it and its shadow row were.
-    MoveCursor(column, row);
+    MoveCursor(column, button->Row);
     ConsoleAttr = button->ShadeAttr;
     ConsoleWriteChar(' ');
-    WriteBelowShadow(button, row, ' ');
+    WriteBelowShadow(button, ' ');
     SetEnds(button, FirstMark, LastMark);
-    WriteCaptionAt(button, static_cast<uint8_t>(column + 1), row, button->SelectedAttr);
+    WriteCaptionAt(button, static_cast<uint8_t>(column + 1), button->SelectedAttr);
     WaitMs(PressMs);
     // Back in place: the cell at column + L still holds the last mark until
     // the right-hand shadow goes over it.
-    WriteCaptionAt(button, column, row, button->SelectedAttr);
+    WriteCaptionAt(button, column, button->SelectedAttr);
     SetEnds(button, ' ', ' ');
-    WriteShadow(button, row);
+    WriteShadow(button);
 }

@@ -36,15 +36,18 @@ const int16_t MaxButtonSlots = 16380;
 // 0 <= ButtonCount <= Capacity <= MaxButtonSlots.
 //
 // A menu scrolls when more buttons than its window holds take turns in the
-// same places: the first ScrollCount buttons share the rows of the first
-// ShownCount of them, button FirstShown + k showing on the row of button k
-// (in its own column); the rows of the others are not used. The buttons
-// after ScrollCount stay where they are (a Quit below the list). The row
-// above the first place and the row below the last place's shadow stay
-// free: they hold the marks 1Eh (more above) and 1Fh (more below), centred
-// on button 0's caption. ShownCount >= ScrollCount, as a new menu has it
-// (both 0), is no scrolling: every button in its own place. To make a menu
-// scroll, set ScrollCount and ShownCount (1 or more) before running it.
+// same places: the first ScrollCount buttons share ShownCount places, every
+// second row from the first (a button's row and its shadow's), and button
+// FirstShown + k shows in place k. The menu is made with the first
+// ShownCount buttons in the places; moving the view gives the buttons that
+// come into view the places' rows (a scrolled button's Row is where it shows
+// or last showed). The buttons after ScrollCount stay where they are (a Quit
+// below the list). The row above the first place and the row below the last
+// place's shadow stay free: they hold the marks 1Eh (more above) and 1Fh
+// (more below), centred on the first shown caption. ShownCount >=
+// ScrollCount, as a new menu has it (both 0), is no scrolling: every button
+// in its own place. To make a menu scroll, set ScrollCount and ShownCount (1
+// or more) before running it.
 struct TButtonMenu {
     TButton** Buttons;    // Capacity slots on the heap, or null when Capacity is 0
     int16_t ButtonCount;
@@ -54,7 +57,7 @@ struct TButtonMenu {
     bool Cancelled;       // RunMenu was left with Esc
     uint8_t ScrollCount;  // the buttons that scroll, from the first
     uint8_t ShownCount;   // how many of them show at once
-    uint8_t FirstShown;   // the one in the first place; kept from run to run, 0 while not scrolling
+    uint8_t FirstShown;   // the one in the first place; kept from run to run; set by ShowFrom
 };
 
 inline bool Scrolls(const TButtonMenu* menu)
@@ -84,6 +87,9 @@ void DrawButton(const TButton* button);
 // The last blank wraps the cursor: the row below the lower mark's is the
 // window's too (in the launcher's lists Quit's).
 void DrawMenu(const TButtonMenu* menu);
+// Scrolls the view to start at button `first`: the buttons from it take the
+// rows of the places, every second row from the first place's.
+void ShowFrom(TButtonMenu* menu, uint8_t first);
 // Redraws only the caption of the Selected button, with the marks 10h and 11h
 // in SelectedAttr when `on`, plain in NormalAttr otherwise.
 void HighlightButton(bool on, TButtonMenu* menu);

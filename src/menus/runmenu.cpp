@@ -15,9 +15,10 @@ static bool ShowSelected(TButtonMenu* menu)
         first = selected;
     else if (static_cast<uint8_t>(selected - first) >= menu->ShownCount)
         first = static_cast<uint8_t>(selected - menu->ShownCount + 1);
-    bool moved = first != menu->FirstShown;
-    menu->FirstShown = first;
-    return moved;
+    if (first == menu->FirstShown)
+        return false;
+    ShowFrom(menu, first);
+    return true;
 }
 
 void RunMenu(uint8_t start, TButtonMenu* menu)

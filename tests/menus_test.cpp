@@ -549,6 +549,11 @@ protected:
         InsertButton(Menu, Button(" Q "_mik, "quit"_mik, 2, 9));
         Menu->ScrollCount = 10;
         Menu->ShownCount = shown;
+        WatchThePress();
+    }
+
+    void WatchThePress()
+    {
         PressedRow = -1;
         pc.OnWait = [this](uint32_t) {
             for (int row = 1; row <= 25; ++row)
@@ -630,12 +635,11 @@ TEST_F(ScrollMenuTest, AScrolledViewIsDrawnAsAFreshOneAndThePressPlaysOnItsPlace
     ASSERT_EQ(Menu->FirstShown, 4);
     ASSERT_EQ(Menu->Selected, 5);
     std::vector<uint8_t> scrolled = pc.ScreenCells();
-    // ...is what a menu whose view starts there draws: the longer hints of
-    // the buttons scrolled away are gone, shadows and marks where they belong.
+    // ...is what the menu draws when it is run again with that view on a
+    // fresh screen: the longer hints of the buttons scrolled away are gone,
+    // shadows and marks where they belong.
     FreshScreen();
     Window();
-    MakeMenu();
-    ShowFrom(Menu, 4);
     ScriptKeys({Key::Esc});
     RunMenu(5, Menu);
     EXPECT_EQ(pc.ScreenCells(), scrolled);
@@ -655,6 +659,7 @@ TEST_F(ScrollMenuTest, AScrolledViewIsDrawnAsAFreshOneAndThePressPlaysOnItsPlace
                                           "17 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E\n"
                                           "17 1E 1F 1F 1F 1F 10 1E 1E 1E 1B 1E\n");
 
+    WatchThePress();
     ScriptKeys({Key::Down, Key::Down, Key::Enter});
     RunMenu(5, Menu);
     EXPECT_EQ(Menu->Selected, 7);

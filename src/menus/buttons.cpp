@@ -192,7 +192,7 @@ void DrawButton(const TButton* button)
 // lower mark's must be in the window too.
 static void DrawScrollArea(const TButtonMenu* menu)
 {
-    const TButton* first = ButtonAt(menu, menu->FirstShown);
+    const TButton* first = menu->Buttons[menu->FirstShown];
     uint8_t above = static_cast<uint8_t>(first->Row - 1);
     uint8_t below = static_cast<uint8_t>(above + 2 * menu->ShownCount + 1);
     for (uint8_t row = above; row <= below; ++row) {
@@ -220,14 +220,6 @@ void DrawMenu(const TButtonMenu* menu)
             continue;
         DrawButton(ButtonAt(menu, i));
     }
-}
-
-void ShowFrom(TButtonMenu* menu, uint8_t first)
-{
-    uint8_t row = ButtonAt(menu, menu->FirstShown)->Row;  // the first place's
-    menu->FirstShown = first;
-    for (uint8_t k = 0; k < menu->ShownCount; ++k, row = static_cast<uint8_t>(row + 2))
-        ButtonAt(menu, first + k)->Row = row;
 }
 
 void HighlightButton(bool on, TButtonMenu* menu)

@@ -57,7 +57,7 @@ struct TButtonMenu {
     bool Cancelled;       // RunMenu was left with Esc
     uint8_t ScrollCount;  // the buttons that scroll, from the first
     uint8_t ShownCount;   // how many of them show at once
-    uint8_t FirstShown;   // the one in the first place; kept from run to run; set by ShowFrom
+    uint8_t FirstShown;   // the one in the first place; kept from run to run
 };
 
 inline bool Scrolls(const TButtonMenu* menu)
@@ -87,9 +87,6 @@ void DrawButton(const TButton* button);
 // The last blank wraps the cursor: the row below the lower mark's is the
 // window's too (in the launcher's lists Quit's).
 void DrawMenu(const TButtonMenu* menu);
-// Scrolls the view to start at button `first`: the buttons from it take the
-// rows of the places, every second row from the first place's.
-void ShowFrom(TButtonMenu* menu, uint8_t first);
 // Redraws only the caption of the Selected button, with the marks 10h and 11h
 // in SelectedAttr when `on`, plain in NormalAttr otherwise.
 void HighlightButton(bool on, TButtonMenu* menu);

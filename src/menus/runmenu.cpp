@@ -2,6 +2,18 @@
 #include "menus/menus.h"
 #include "screen/console.h"
 
+// The view from button `first` on, within the list: the buttons that come
+// into it take the places' rows, every second row from the first place's,
+// which the button shown first so far holds.
+static void ShowFrom(TButtonMenu* menu, uint8_t first)
+{
+    TButton** places = menu->Buttons + first;
+    uint8_t row = menu->Buttons[menu->FirstShown]->Row;
+    menu->FirstShown = first;
+    for (uint8_t k = 0; k < menu->ShownCount; ++k, row = static_cast<uint8_t>(row + 2))
+        places[k]->Row = row;
+}
+
 // Moves a scrolling menu's view as little as shows the current button; true
 // when it moved. The view stays within the list: it starts at 0 and a move
 // puts the current button at its top or bottom.

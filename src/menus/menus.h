@@ -99,6 +99,7 @@ void PressButton(TButtonMenu* menu);
 // the current button or Esc leaves with Cancelled set. Needs one button or more.
 // A scrolling menu keeps the current button shown, moving FirstShown as little
 // as it takes, and also takes Home and End (the first and the last button)
-// and PgUp and PgDn (ShownCount buttons back or on, the view with them, no
-// further than the ends); elsewhere those four change nothing.
+// and PgUp and PgDn (ShownCount buttons back or on, no further than the
+// first or the last); elsewhere those four change nothing. The caller keeps
+// FirstShown within the list (0 as made) and leaves moving it to RunMenu.
 void RunMenu(uint8_t start, TButtonMenu* menu);

@@ -1,6 +1,5 @@
 #include "stand_in_games.h"
 #include <vector>
-#include "launcher/games.h"
 #include "launcher/launcher.h"
 #include "screen/boxes.h"
 #include "winstack/winstack.h"

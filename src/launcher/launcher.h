@@ -1,6 +1,6 @@
 // Launcher: the main block, the colour scheme, the title and main menu, the
-// game entries with their submenus and command tails (the games table they
-// are made from is games.h's), the level dialog, the executable check, the
+// one entry that runs any game of the games table (menufile.h) through its
+// submenus and level dialog, the level dialog, the executable check, the
 // message box, and running a game. Owns the colour scheme, MainMenu and
 // LastChoice.
 #pragma once
@@ -24,9 +24,15 @@ TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row);
 
 extern TButtonMenu* MainMenu;    // from start-up until a game runs or the user quits
 extern uint16_t LastChoice;      // the main-menu button chosen last
-struct Game;
-extern const Game* MainGames;    // the main menu's games: null until start-up makes them the games table
-extern uint8_t MainGameCount;
+// A game a test puts on the main menu in place of the games table: its
+// button and the entry run when it is chosen.
+struct Game {
+    TextRef Caption;  // 28 characters, a space at both ends for the highlight markers
+    TextRef Hint;
+    void (*Entry)();
+};
+extern const Game* MainGames;    // null: the games of the games table (menufile.h)
+extern uint8_t MainGameCount;    // the main menu's games, Quit not counted
 
 // Where a list menu goes: a column of buttons, the first on row 2 of the
 // window's interior and the next every second row, then Quit three rows
@@ -89,13 +95,7 @@ extern TextBuf<3> LevelText;  // the digits typed so far (two at most) and one t
 bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title);
 void ShowLevelText();
 
-// The game entries.
-void PrinceEntry();
-void WingCommanderEntry();
-void KeenEntry();
-void WolfensteinEntry();
-void SpearEntry();
-void DawnRiderEntry();
-void DoomEntry();
+// The main menu's game `index` of the games table: returns when the user
+// backs out of it or its file is missing; runs the game otherwise.
+void GameEntry(uint8_t index);
 void WriteTwoColour(TextRef text1, uint8_t attr1, TextRef text2, uint8_t attr2);
-void DoomScreenshotNote();

@@ -1,8 +1,8 @@
 // The main block: start-up, the title window, the main menu and its loop, and
 // the farewell.
 #include "keyboard/keyboard.h"
-#include "launcher/games.h"
 #include "launcher/launcher.h"
+#include "launcher/menufile.h"
 #include "screen/boxes.h"
 #include "screen/console.h"
 #include "screen/font.h"
@@ -54,8 +54,11 @@ TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
     return NewButton(caption, " "_mik, column, row, Scheme.ButtonAttr, Scheme.ButtonShadowAttr, 0, Scheme.ButtonSelAttr);
 }
 
-// The games on the main menu: the games table, unless a test has put another
-// here before LauncherMain.
+const TextRef QuitCaption = "            Quit            "_mik;
+const TextRef QuitHint = "Изход от KALDRO"_mik;
+
+// The games on the main menu: the games table, unless a test has put
+// stand-ins here before LauncherMain.
 const Game* MainGames;
 uint8_t MainGameCount;
 
@@ -70,9 +73,19 @@ void BuildMainMenu()
     MainMenu->ShownCount = MainLayout.Shown;
     uint8_t hintAttr = MakeAttr(14, Scheme.WindowBack);
     uint8_t column = MainLayout.ButtonColumn;
-    for (uint8_t i = 0; i < MainGameCount; ++i)
-        InsertButton(MainMenu, NewButton(MainGames[i].Caption, MainGames[i].Hint, column, ListRow(i), Scheme.ButtonAttr,
-                                         Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
+    for (uint8_t i = 0; i < MainGameCount; ++i) {
+        TextRef caption, hint;
+        if (MainGames != nullptr) {
+            caption = MainGames[i].Caption;
+            hint = MainGames[i].Hint;
+        } else {
+            const MenuNode& game = MenuNodes[GameNode(i)];
+            caption = NodeText(game, CaptionText);
+            hint = NodeText(game, HintText);
+        }
+        InsertButton(MainMenu, NewButton(caption, hint.Len != 0 ? hint : " "_mik, column, ListRow(i),
+                                         Scheme.ButtonAttr, Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
+    }
     InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, column, MainLayout.QuitRow, Scheme.ButtonAttr,
                                      Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
 }
@@ -106,11 +119,11 @@ void LauncherMain()
     KeyboardReset();
     WindowsInit();
     ChooseColourScheme();
+    LoadGamesTable();
     ShowTitle();
-    if (MainGames == nullptr) {
-        MainGames = Games;
-        MainGameCount = GameCount;
-    }
+    ShowMenuFaults();
+    if (MainGames == nullptr)
+        MainGameCount = MenuGameCount;
     BuildMainMenu();
     LastChoice = 0;
     for (;;) {
@@ -121,7 +134,10 @@ void LauncherMain()
         // RunMenu leaves Selected on a button: a game's, or Quit after them.
         if (MainMenu->Cancelled || MainMenu->Selected >= MainGameCount)
             SayGoodbye();
-        MainGames[MainMenu->Selected].Entry();
+        if (MainGames != nullptr)
+            MainGames[MainMenu->Selected].Entry();
+        else
+            GameEntry(MainMenu->Selected);
         LastChoice = MainMenu->Selected;
     }
 }

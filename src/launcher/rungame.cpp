@@ -43,7 +43,8 @@ bool GameFileExists(TextRef name)
 RESIDENT_CONST static const uint8_t ExecErrorHead[17] = {' ', 'E', 'r', 'r', 'o', 'r', ' ', 'e', 'x',
                                                          'e', 'c', 'u', 't', 'i', 'n', 'g', ' '};
 
-RESIDENT void RunGame(TextRef program, TextRef commandTail)
+// Never inlined into its caller, which need not stay in memory while the game runs.
+RESIDENT __attribute__((noinline)) void RunGame(TextRef program, TextRef commandTail)
 {
     GiveScreenBack();
     ConsoleAttr = 7;

@@ -161,10 +161,22 @@ bool OpenFile(TextRef name, uint8_t accessMode, uint16_t& handle)
     r.DS = path.Seg;
     r.DX = path.Ofs;
     Intr(0x21, r);
-    if (r.Flags & CarryFlag)
-        return false;
     handle = r.AX;
-    return true;
+    return (r.Flags & CarryFlag) == 0;
+}
+
+bool ReadFile(uint16_t handle, uint8_t* into, uint16_t bytes, uint16_t& got)
+{
+    FarPtr buffer = FarPointerOfBytes(into, bytes);
+    Registers r{};
+    r.AH = 0x3F;
+    r.BX = handle;
+    r.CX = bytes;
+    r.DS = buffer.Seg;
+    r.DX = buffer.Ofs;
+    Intr(0x21, r);
+    got = r.AX;
+    return (r.Flags & CarryFlag) == 0;
 }
 
 void CloseFile(uint16_t handle)

@@ -42,8 +42,12 @@ void Exec(TextRef program, TextRef tail);
 TextRef ExecName();
 
 // Opens a file in the current directory with a DOS access mode (0 read,
-// 1 write, 2 both); true and the handle when it opened.
+// 1 write, 2 both); true and the handle when it opened, else false and DOS's
+// error code in `handle`.
 bool OpenFile(TextRef name, uint8_t accessMode, uint16_t& handle);
+// Reads up to `bytes` bytes into `into`; true and how many in `got` (0 at
+// the end of the file), false when DOS refuses.
+bool ReadFile(uint16_t handle, uint8_t* into, uint16_t bytes, uint16_t& got);
 // Closing a file that opened cannot fail in an ordinary run: if it does, the
 // program ends with DOS's error code as run-time error.
 void CloseFile(uint16_t handle);

@@ -65,3 +65,14 @@ FarPtr RuntimeHandler(uint8_t vector);
 
 // The segment:offset of a code address, as the run-time error line shows it.
 FarPtr CodeAddressOf(const void* code);
+
+// What the platform offers beyond a PC's DOS. Whether it runs programs of its
+// own besides DOS programs (Linux programs on the host; none on DOS); after
+// ExecNativeNext the next load-and-execute call runs one: its name is looked
+// for as the platform looks for its programs (the current directory, a path,
+// or its PATH) and its tail is split into arguments.
+bool RunsNativePrograms();
+void ExecNativeNext();
+// The zero-terminated name of the menu file the launcher reads at start-up:
+// KALDRO.INI in the current directory unless the platform was told another.
+const char* MenuFileName();

@@ -358,3 +358,18 @@ FarPtr RuntimeHandler(uint8_t vector)
                                            : CriticalErrorHandler;
     return CodeAddressOf(handler);
 }
+
+// DOS runs DOS programs only, and reads the menu file beside the games.
+bool RunsNativePrograms()
+{
+    return false;
+}
+
+void ExecNativeNext()
+{
+}
+
+const char* MenuFileName()
+{
+    return "KALDRO.INI";
+}

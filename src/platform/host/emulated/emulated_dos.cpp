@@ -53,12 +53,13 @@ void EmulatedPc::OpenFile(Registers& r)
         FilesOpened.emplace_back(name, r.AL);
     if (access > 2)
         return Fail(r, DosInvalidAccessCode);
-    if (name.empty() || name.find('/') != std::string::npos)
+    bool menuFile = name == MenuFile && name.find('/') != std::string::npos;
+    if (!menuFile && (name.empty() || name.find('/') != std::string::npos))
         return Fail(r, DosPathNotFound);
-    std::string found = FindInFolder(DosFolder, name);
+    std::string found = menuFile ? name : FindInFolder(DosFolder, name);
     if (found.empty())
         return Fail(r, DosFileNotFound);
-    std::string path = DosFolder + "/" + found;
+    std::string path = menuFile ? name : DosFolder + "/" + found;
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return Fail(r, DosFileNotFound);
@@ -154,9 +155,28 @@ void EmulatedPc::ParseFileName(Registers& r)
     r.SI = si;
 }
 
+// INT 21h AH=3Fh: reads up to CX bytes from a handle to DS:DX; AX the bytes read.
+void EmulatedPc::ReadFile(Registers& r)
+{
+    auto file = OpenFiles.find(r.BX);
+    if (file == OpenFiles.end())
+        return Fail(r, DosInvalidHandle);
+    uint8_t* into = Address(r.DS, r.DX, r.CX, true);
+    ssize_t got;
+    do
+        got = read(file->second, into, r.CX);
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return Fail(r, DosAccessDenied);
+    r.AX = static_cast<uint16_t>(got);
+    Succeed(r);
+}
+
 void EmulatedPc::Execute(Registers& r)
 {
     ExecRequest request;
+    request.Native = NativeNext;
+    NativeNext = false;
     request.Program = AsciizAt(r.DS, r.DX);
     const uint8_t* block = Address(r.ES, r.BX, 14, false);
     auto word = [&](int at) { return static_cast<uint16_t>(block[at] | (block[at + 1] << 8)); };
@@ -181,7 +201,7 @@ void EmulatedPc::Execute(Registers& r)
         request.Vectors.push_back(Vector(static_cast<uint8_t>(v)));
     Executions.push_back(request);
     uint16_t error = DosFileNotFound;
-    if (!FindInFolder(DosFolder, request.Program).empty())
+    if (request.Native || !FindInFolder(DosFolder, request.Program).empty())
         error = OnExecute ? OnExecute(Executions.back()) : 0;
     else if (OnNotFound)
         OnNotFound(Executions.back());
@@ -219,6 +239,9 @@ void EmulatedPc::Dos(Registers& r)
         Succeed(r);
         break;
     }
+    case 0x3F:
+        ReadFile(r);
+        break;
     case 0x40:  // write to a file handle
         if (r.BX == 1 || r.BX == 2) {
             const uint8_t* bytes = Address(r.DS, r.DX, r.CX, false);

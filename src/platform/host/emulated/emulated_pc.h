@@ -80,6 +80,7 @@ struct ExecRequest {
     uint8_t CursorStart = 0, CursorEnd = 0;
     bool Blinking = false;
     std::vector<uint32_t> Vectors;  // the 256 interrupt vectors, segment high
+    bool Native = false;            // a program of the host's own, not looked for in DosFolder
 };
 
 // What a font block of the character generator holds.
@@ -178,6 +179,13 @@ public:
     // DosFolder (no name DOS takes for it, or more than one), so that the
     // host can say why.
     std::function<void(const ExecRequest&)> OnNotFound;
+    // Set through the seam (ExecNativeNext): the next load-and-execute call
+    // runs a program of the host's own, which OnExecute looks for itself.
+    bool NativeNext = false;
+    // The menu file the launcher opens (MenuFileName): KALDRO.INI in
+    // DosFolder, or the file kaldro --menu names, which DOS opens by that
+    // very name wherever it is.
+    std::string MenuFile = "KALDRO.INI";
 
     // The record: Events, every software interrupt with the registers it was
     // raised with, and FilesOpened above. Off, nothing is kept, so a long
@@ -232,6 +240,7 @@ private:
     void Dos(Registers& r);
     std::string AsciizAt(uint16_t seg, uint16_t ofs);
     void OpenFile(Registers& r);
+    void ReadFile(Registers& r);
     void ParseFileName(Registers& r);
     void Execute(Registers& r);
     std::map<uint16_t, int> OpenFiles;  // DOS handle to host file descriptor

@@ -45,3 +45,7 @@ FarPtr CodeAddressOf(const void* code)
     auto at = reinterpret_cast<uintptr_t>(code);
     return FarPtr{static_cast<uint16_t>(at >> 16), static_cast<uint16_t>(at)};
 }
+
+bool RunsNativePrograms() { return true; }
+void ExecNativeNext() { Pc().NativeNext = true; }
+const char* MenuFileName() { return Pc().MenuFile.c_str(); }

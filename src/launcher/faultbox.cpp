@@ -1,0 +1,130 @@
+// The menu file's faults in one message box: a line a fault, naming the file
+// and the line, that scrolls with the arrows, PgUp, PgDn, Home and End while
+// the box's OK button waits.
+#include "keyboard/keyboard.h"
+#include "launcher/launcher.h"
+#include "launcher/menufile.h"
+#include "screen/boxes.h"
+#include "screen/console.h"
+#include "winstack/winstack.h"
+
+// What each fault says; its detail, when it has one, follows.
+static const TextRef FaultTexts[] = {
+    "непознат ключ "_mik,                             // FaultUnknownKey
+    "непознат раздел "_mik,                           // FaultUnknownSection
+    "извън раздел [game]: "_mik,                      // FaultNoSection
+    "редът няма \"=\": "_mik,                         // FaultNoEquals
+    "липсва "_mik,                                    // FaultMissing
+    "повторен ключ "_mik,                             // FaultRepeated
+    "надписът е твърде дълъг за бутона: "_mik,        // FaultCaptionLong
+    "твърде дълъг текст: "_mik,                       // FaultTooLong
+    "грешно число: "_mik,                             // FaultBadNumber
+    "нивата: празен обхват или над 99: "_mik,         // FaultLevels
+    "командният ред е над 126 знака: "_mik,           // FaultTailLong
+    "нивото иска %L в "_mik,                          // FaultNoLevelMark
+    "%L без "_mik,                                    // FaultMarkNoLevels
+    "не е име за DOS: "_mik,                          // FaultNotDosName
+    "програма за Linux, под DOS не върви: "_mik,      // FaultNative
+    "редът е над 160 байта"_mik,                      // FaultLineLong
+    "файлът е над 32767 байта"_mik,                   // FaultFileLarge
+    "над 50 игри: играта е отказана"_mik,             // FaultTooManyGames
+    "над 20 избора в подменю: изборът е отказан"_mik, // FaultTooManyChoices
+    "менюто не се побира в паметта"_mik,              // FaultTooMany
+    "байтове нито UTF-8, нито MIK"_mik,               // FaultBadBytes
+    "шрифтът няма знака "_mik,                        // FaultNoGlyph
+    "файлът не може да се прочете"_mik,               // FaultUnreadable
+    "редовете на note не са един след друг: "_mik,    // FaultNoteApart
+    "прозорецът не е в екрана под заглавието: "_mik,  // FaultWindow
+};
+
+// The box: columns 2-77 and rows 4-22; its interior 74 columns of 17 rows,
+// the faults on rows 2-13, the marks for more above and below in the
+// interior's column 73, OK on row 15.
+const uint8_t FaultRows = 12;
+const uint8_t FaultWidth = 70;
+const uint8_t MarkColumn = 73;
+static uint16_t FaultTop;     // the first fault shown
+static uint16_t FaultLines;   // the faults kept, and a line for those that were not
+static TextBuf<FaultWidth> FaultLine;
+
+static void PutFaultLine(uint16_t index)
+{
+    FaultLine.Len = 0;
+    if (index < MenuFaultCount) {
+        const MenuFault& f = MenuFaults[index];
+        Append(FaultLine, MenuFileShown);
+        if (f.Line != 0) {
+            Append(FaultLine, ", ред "_mik);
+            AppendNumber(FaultLine, f.Line);
+        }
+        Append(FaultLine, ": "_mik);
+        Append(FaultLine, FaultTexts[f.Kind]);
+        Append(FaultLine, f.Detail);
+    } else if (index < FaultLines) {
+        Append(FaultLine, "... и още "_mik);
+        AppendNumber(FaultLine, static_cast<uint16_t>(MenuFaultsFound - MenuFaultCount));
+    }
+    while (FaultLine.Len < FaultWidth)
+        AppendChar(FaultLine, ' ');
+}
+
+static void ShowFaultLines()
+{
+    uint8_t attr = ConsoleAttr;
+    for (uint8_t i = 0; i < FaultRows; ++i) {
+        PutFaultLine(static_cast<uint16_t>(FaultTop + i));
+        MoveCursor(2, static_cast<uint8_t>(2 + i));
+        ConsoleWrite(FaultLine);
+    }
+    MoveCursor(MarkColumn, 2);
+    ConsoleWriteChar(FaultTop > 0 ? 0x1E : ' ');  // a triangle up: more above
+    MoveCursor(MarkColumn, 1 + FaultRows);
+    ConsoleWriteChar(FaultTop + FaultRows < FaultLines ? 0x1F : ' ');  // and down: more below
+    ConsoleAttr = attr;
+}
+
+// The keys that scroll, besides the arrows: 256 + their scan codes.
+const KeyCode HomeKey = 256 + 0x47, PageUpKey = 256 + 0x49, EndKey = 256 + 0x4F, PageDownKey = 256 + 0x51;
+
+// Sees every key the box's menu reads; the scrolling keys move the lines.
+static void FaultKeyFilter(KeyCode& key)
+{
+    uint16_t last = FaultLines > FaultRows ? static_cast<uint16_t>(FaultLines - FaultRows) : 0;
+    uint16_t top = FaultTop;
+    if (key == KeyUp && top > 0)
+        --top;
+    if (key == KeyDown && top < last)
+        ++top;
+    if (key == PageUpKey)
+        top = top > FaultRows ? static_cast<uint16_t>(top - FaultRows) : 0;
+    if (key == PageDownKey)
+        top = top + FaultRows < last ? static_cast<uint16_t>(top + FaultRows) : last;
+    if (key == HomeKey)
+        top = 0;
+    if (key == EndKey)
+        top = last;
+    if (top != FaultTop) {
+        FaultTop = top;
+        ConsoleAttr = MessageAttr - 1;
+        ShowFaultLines();
+    }
+}
+
+void ShowMenuFaults()
+{
+    if (MenuFaultsFound == 0)
+        return;
+    FaultTop = 0;
+    FaultLines = MenuFaultsFound > MenuFaultCount ? MenuFaultCount + 1 : MenuFaultCount;
+    TButtonMenu* menu = NewButtonMenu(1, 1);
+    InsertButton(menu, NewButton("    OK    "_mik, " "_mik, 32, 15, 0x70, 0x40, 0, 0xF1));
+    OpenWindow(2, 4, 75, 18, MessageAttr, 0, Scheme.WindowShadows, DoubleFrame, " Грешки в менюто "_mik);
+    --ConsoleAttr;  // white on red becomes yellow on red
+    ShowFaultLines();
+    KeyFilter = FaultKeyFilter;
+    RunMenu(0, menu);
+    KeyFilter = nullptr;
+    KeyboardReset();
+    DisposeButtonMenu(menu);
+    CloseWindow();
+}

@@ -1,0 +1,195 @@
+// The one entry that runs any game of the games table (menufile.h): a game or
+// choice that names its own file tests it when chosen, then opens its submenu
+// or asks for its level, shows its note, and runs its program with the tail
+// that its row says, the level's number put in.
+#include "keyboard/keyboard.h"
+#include "launcher/launcher.h"
+#include "launcher/menufile.h"
+#include "screen/boxes.h"
+#include "screen/console.h"
+#include "screen/video.h"
+#include "system/pc.h"
+#include "winstack/winstack.h"
+
+// The submenus open on the way to the choice being run, outermost first;
+// released, innermost first, before the game runs.
+static TButtonMenu* OpenMenus[3];
+static uint8_t OpenMenuCount;
+
+// A title made from a caption where the row gives none: the caption without
+// its padding, a space at both ends.
+static TextBuf<32> MadeTitle;
+
+static TextRef TitleOr(TextRef title, uint8_t node)
+{
+    if (title.Len != 0)
+        return title;
+    TextRef caption = NodeText(MenuNodes[node], CaptionText);
+    while (caption.Len > 0 && caption.Chars[0] == ' ') {
+        ++caption.Chars;
+        --caption.Len;
+    }
+    while (caption.Len > 0 && caption.Chars[caption.Len - 1] == ' ')
+        --caption.Len;
+    MadeTitle.Len = 0;
+    AppendChar(MadeTitle, ' ');
+    Append(MadeTitle, caption);
+    AppendChar(MadeTitle, ' ');
+    return MadeTitle;
+}
+
+// A submenu's window and button places: its row's, or laid out as the
+// built-in ones are: buttons two rows apart from row 2, Quit three below the
+// last, in a window 39 columns wide in the middle of the screen below the title.
+struct SubmenuPlace {
+    uint8_t Column, Row, RightMinusLeft, BottomMinusTop, ButtonColumn, QuitRow;
+};
+
+static SubmenuPlace PlaceOf(uint8_t n)
+{
+    const MenuNode& node = MenuNodes[n];
+    if (node.Window[2] != 0)
+        return SubmenuPlace{node.Window[0], node.Window[1], node.Window[2], node.Window[3], node.Window[4],
+                            node.Window[5]};
+    uint8_t quitRow = static_cast<uint8_t>(2 * node.Children + 3);
+    uint8_t height = static_cast<uint8_t>(quitRow + 2);
+    uint8_t row = height < 17 ? static_cast<uint8_t>((25 - height) / 2) : 4;
+    return SubmenuPlace{20, row, 39, height, 6, quitRow};
+}
+
+static TButtonMenu* BuildSubmenu(uint8_t n, const SubmenuPlace& place)
+{
+    const MenuNode& node = MenuNodes[n];
+    TButtonMenu* menu = NewButtonMenu(static_cast<int16_t>(node.Children + 1), 1);
+    for (uint8_t i = 0; i < node.Children; ++i) {
+        const MenuNode& choice = MenuNodes[ChoiceNode(n, i)];
+        uint8_t row = choice.Row != 0 ? choice.Row : static_cast<uint8_t>(2 + 2 * i);
+        InsertButton(menu, NewSchemeButton(NodeText(choice, CaptionText), place.ButtonColumn, row));
+    }
+    TextRef quit = NodeText(node, QuitText);
+    InsertButton(menu, NewSchemeButton(quit.Len != 0 ? quit : "            Quit            "_mik,
+                                       place.ButtonColumn, place.QuitRow));
+    return menu;
+}
+
+// One round of a submenu loop: the window opens with `choice` current and
+// closes again; `choice` becomes the button chosen. False after Esc or Quit.
+static bool ChooseFrom(uint8_t n, const SubmenuPlace& place, TButtonMenu* menu, uint8_t& choice)
+{
+    OpenWindow(place.Column, place.Row, place.RightMinusLeft, place.BottomMinusTop, 15, Scheme.WindowBack,
+               Scheme.WindowShadows, DoubleFrame, TitleOr(NodeText(MenuNodes[n], MenuTitleText), n));
+    RunMenu(choice, menu);
+    CloseWindow();
+    choice = menu->Selected;
+    return !menu->Cancelled && choice != MenuNodes[n].Children;
+}
+
+void WriteTwoColour(TextRef text1, uint8_t attr1, TextRef text2, uint8_t attr2)
+{
+    ConsoleAttr = attr1;
+    ConsoleWrite(text1);
+    ConsoleAttr = attr2;
+    ConsoleWrite(text2);
+}
+
+// The note of a game before it starts: its lines from the window's second
+// row, each in yellow up to a "|" and in white after it; any key goes on.
+static void ShowNote(uint8_t n)
+{
+    const MenuNode& node = MenuNodes[n];
+    uint8_t longest = 0;
+    uint16_t at = node.NoteFirst;
+    for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at]))
+        if (MenuPool[at] > longest)
+            longest = MenuPool[at];
+    uint8_t width = node.NoteWindow[2] != 0 ? node.NoteWindow[2] : static_cast<uint8_t>(longest + 3);
+    uint8_t height = node.NoteWindow[2] != 0 ? node.NoteWindow[3] : static_cast<uint8_t>(node.NoteLines + 3);
+    uint8_t column = node.NoteWindow[2] != 0 ? node.NoteWindow[0] : static_cast<uint8_t>((80 - width) / 2);
+    uint8_t row = node.NoteWindow[2] != 0 ? node.NoteWindow[1] : static_cast<uint8_t>(height < 17 ? (25 - height) / 2 : 4);
+    OpenWindow(column, row, width, height, 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame,
+               TitleOr(NodeText(node, NoteTitleText), n));
+    ConsoleNewLine();
+    at = node.NoteFirst;
+    for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at])) {
+        TextRef line = PoolText(at);
+        uint8_t bar = 0;
+        while (bar < line.Len && line.Chars[bar] != '|')
+            ++bar;
+        TextRef second = bar < line.Len ? TextRef{line.Chars + bar + 1, static_cast<uint8_t>(line.Len - bar - 1)}
+                                        : TextRef{nullptr, 0};
+        WriteTwoColour(TextRef{line.Chars, bar}, MakeAttr(14, Scheme.WindowBack), second,
+                       MakeAttr(15, Scheme.WindowBack));
+        ConsoleNewLine();
+    }
+    WaitAnyKey();
+    CloseWindow();
+}
+
+// The command tail being built: the row's tail with %L the level's number.
+static TextBuf<MaxTailBytes> Tail;
+
+static void BuildTail(TextRef tail, uint16_t number)
+{
+    Tail.Len = 0;
+    for (uint8_t i = 0; i < tail.Len; ++i) {
+        if (tail.Chars[i] == '%' && i + 1 < tail.Len) {
+            ++i;
+            if (tail.Chars[i] == 'L') {
+                AppendNumber(Tail, number);
+                continue;
+            }
+        }
+        AppendChar(Tail, tail.Chars[i]);
+    }
+}
+
+// Runs the choice `n` at `level`: the submenus released, the note, the game.
+[[noreturn]] static void Start(uint8_t n, uint8_t level)
+{
+    const MenuNode& levels = MenuNodes[LevelsFrom(n)];
+    BuildTail(InheritedText(n, TailText), static_cast<uint16_t>(FirstNumber(n) + level - levels.MinLevel));
+    while (OpenMenuCount > 0)
+        DisposeButtonMenu(OpenMenus[--OpenMenuCount]);
+    uint8_t note = NoteFrom(n);
+    if (MenuNodes[note].NoteLines != 0)
+        ShowNote(note);
+    const MenuNode& program = MenuNodes[ProgramFrom(n)];
+    if (program.Native)
+        ExecNativeNext();
+    RunGame(NodeText(program, ProgramText), Tail);
+}
+
+// A game or choice chosen; returns when the user backs out of it or its file
+// is missing.
+static void Choose(uint8_t n)
+{
+    const MenuNode& node = MenuNodes[n];
+    if (node.Tests) {
+        TextRef tested = NodeText(node, TestedText);
+        if (!GameFileExists(tested.Len != 0 ? tested : NodeText(node, ProgramText)))
+            return;
+    }
+    if (node.Children != 0) {
+        SubmenuPlace place = PlaceOf(n);
+        TButtonMenu* menu = BuildSubmenu(n, place);
+        OpenMenus[OpenMenuCount++] = menu;
+        uint8_t choice = 0;
+        while (ChooseFrom(n, place, menu, choice))
+            Choose(ChoiceNode(n, choice));
+        --OpenMenuCount;
+        DisposeButtonMenu(menu);
+        return;
+    }
+    const MenuNode& levels = MenuNodes[LevelsFrom(n)];
+    uint8_t level = levels.MinLevel;
+    if (levels.MaxLevel != 0 &&
+        !AskLevel(levels.MinLevel, levels.MaxLevel, level, TitleOr(InheritedText(n, TitleText), n)))
+        return;
+    Start(n, level);
+}
+
+void GameEntry(uint8_t index)
+{
+    OpenMenuCount = 0;  // from the main menu, where none is open
+    Choose(GameNode(index));
+}

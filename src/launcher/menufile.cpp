@@ -1,0 +1,701 @@
+// The menu file's parser: one table of keys, a line at a time, every fault
+// told with its line and parsing going on after it. A game with a fault is
+// left out whole; the others are kept.
+#include "launcher/menufile.h"
+
+MenuNode MenuNodes[MaxNodes];
+uint8_t NodeCount;
+uint8_t MenuGameCount;
+uint8_t MenuPool[MenuPoolBytes];
+MenuFault MenuFaults[MaxFaults];
+uint8_t MenuFaultCount;
+uint16_t MenuFaultsFound;
+
+static uint16_t PoolUsed;       // MenuPool[0] is no text: offset 0 means unset
+static uint16_t LineNumber;     // of the line being parsed
+static bool NativeRuns;         // the platform runs programs of its own
+static uint8_t Encoding;        // of the file, once a line with a byte over 7Fh has told it
+enum : uint8_t { EncodingUnknown, EncodingUtf8, EncodingMik };
+
+// The game being read: its first node and the pool's use before it, so that
+// a game with a fault can be taken back whole.
+static uint8_t GameStart;
+static uint16_t GamePoolStart;
+static bool InGame, GameBad;
+// The node each depth's last section made (0 game, 1 choice, 2 subchoice);
+// NoParent where that section was refused and its keys are skipped.
+static uint8_t Current[3];
+static uint8_t Depth;
+static uint16_t LastNoteLine;   // the line of the last note line read
+// The line being put together from the bytes as they come.
+static uint8_t Line[MaxLineBytes];
+static uint8_t LineLen;
+static bool LineTooLong;
+static bool AtEnd;  // Ctrl-Z, DOS's old end of a text file, was read
+
+// --- texts --------------------------------------------------------------
+
+static bool IsSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t';
+}
+
+static uint8_t LowerAscii(uint8_t c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
+}
+
+// Equal to an ASCII word, apart from case.
+static bool IsWord(TextRef text, TextRef word)
+{
+    if (text.Len != word.Len)
+        return false;
+    for (uint8_t i = 0; i < text.Len; ++i)
+        if (LowerAscii(text.Chars[i]) != word.Chars[i])
+            return false;
+    return true;
+}
+
+static TextRef Trimmed(TextRef t)
+{
+    while (t.Len > 0 && IsSpace(t.Chars[0])) {
+        ++t.Chars;
+        --t.Len;
+    }
+    while (t.Len > 0 && IsSpace(t.Chars[t.Len - 1]))
+        --t.Len;
+    return t;
+}
+
+TextRef PoolText(uint16_t at)
+{
+    if (at == 0)
+        return TextRef{nullptr, 0};
+    return TextRef{MenuPool + at + 1, MenuPool[at]};
+}
+
+// --- faults -------------------------------------------------------------
+
+static void FaultAt(uint16_t line, MenuFaultKind kind, TextRef detail)
+{
+    ++MenuFaultsFound;
+    if (InGame)
+        GameBad = true;
+    if (MenuFaultCount == MaxFaults)
+        return;
+    MenuFault& f = MenuFaults[MenuFaultCount++];
+    f.Line = line;
+    f.Kind = kind;
+    f.Detail.Len = 0;
+    Append(f.Detail, detail);
+}
+
+static void Fault(MenuFaultKind kind, TextRef detail = TextRef{nullptr, 0})
+{
+    FaultAt(LineNumber, kind, detail);
+}
+
+void MenuFileFault(MenuFaultKind kind)
+{
+    Fault(kind);
+}
+
+// Puts a text into the pool; 0 when it does not fit (a fault).
+static uint16_t AddText(TextRef text)
+{
+    if (PoolUsed + 1 + text.Len > MenuPoolBytes) {
+        Fault(FaultTooMany);
+        return 0;
+    }
+    uint16_t at = PoolUsed;
+    MenuPool[at] = text.Len;
+    for (uint8_t i = 0; i < text.Len; ++i)
+        MenuPool[at + 1 + i] = text.Chars[i];
+    PoolUsed = static_cast<uint16_t>(PoolUsed + 1 + text.Len);
+    return at;
+}
+
+// --- encodings ----------------------------------------------------------
+
+// The code points of the MIK glyphs outside ASCII and the Cyrillic letters,
+// bytes 01h-1Fh, 7Fh and C0h-FEh, for reading UTF-8 files.
+struct OtherGlyphs {
+    uint16_t CodePoint[96];
+};
+static constexpr OtherGlyphs MakeOtherGlyphs()
+{
+    OtherGlyphs g{};
+    int n = 0;
+    for (int b = 1; b < 0xFF; ++b)
+        if (b < 0x20 || b == 0x7F || b >= 0xC0)
+            g.CodePoint[n++] = MikCodePoints[b];
+    return g;
+}
+static constexpr OtherGlyphs Glyphs = MakeOtherGlyphs();
+
+static uint8_t GlyphByte(int index)
+{
+    return static_cast<uint8_t>(index < 31 ? index + 1 : index == 31 ? 0x7F : index - 32 + 0xC0);
+}
+
+// The MIK byte of a code point over 7Fh; 0 when the font has none.
+static uint8_t MikByteFor(uint16_t cp)
+{
+    if (cp >= 0x410 && cp <= 0x44F)
+        return static_cast<uint8_t>(cp - 0x410 + 0x80);
+    for (int i = 0; i < 96; ++i)
+        if (Glyphs.CodePoint[i] == cp && cp != 0x20)
+            return GlyphByte(i);
+    return 0;
+}
+
+// The length of the well-formed UTF-8 sequence at `s` (2 to 4), or 0.
+static uint8_t Utf8Length(const uint8_t* s, uint8_t left, uint32_t& cp)
+{
+    uint8_t b = s[0];
+    uint8_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || n > left)
+        return 0;
+    cp = b & (0x7F >> n);
+    for (uint8_t i = 1; i < n; ++i) {
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+static bool IsUtf8(const uint8_t* s, uint8_t len)
+{
+    for (uint8_t i = 0; i < len;) {
+        uint32_t cp;
+        uint8_t n = s[i] < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        if (n == 0)
+            return false;
+        i = static_cast<uint8_t>(i + n);
+    }
+    return true;
+}
+
+static void AppendHex(TextBuf<16>& text, uint32_t value, uint8_t digits)
+{
+    while (digits-- > 0)
+        AppendChar(text, static_cast<uint8_t>("0123456789ABCDEF"[(value >> (4 * digits)) & 15]));
+}
+
+// The line in MIK, in place (UTF-8 only shrinks), with its new length; false
+// after a fault. Control characters other than tab are bad bytes.
+static bool LineToMik(uint8_t* s, uint8_t& len)
+{
+    bool high = false;
+    for (uint8_t i = 0; i < len; ++i) {
+        if ((s[i] < 0x20 && s[i] != '\t') || s[i] == 0x7F) {
+            Fault(FaultBadBytes);
+            return false;
+        }
+        high = high || s[i] >= 0x80;
+    }
+    if (!high)
+        return true;
+    bool utf8 = IsUtf8(s, len);
+    if (Encoding == EncodingUnknown)
+        Encoding = utf8 ? EncodingUtf8 : EncodingMik;
+    if (Encoding == EncodingMik) {
+        for (uint8_t i = 0; i < len; ++i)
+            if (s[i] == 0xFF) {  // no glyph
+                Fault(FaultBadBytes);
+                return false;
+            }
+        return true;
+    }
+    if (!utf8) {
+        Fault(FaultBadBytes);
+        return false;
+    }
+    uint8_t out = 0;
+    for (uint8_t i = 0; i < len;) {
+        uint32_t cp = s[i];
+        uint8_t n = cp < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        uint8_t b = cp < 0x80 ? static_cast<uint8_t>(cp) : cp > 0xFFFF ? 0 : MikByteFor(static_cast<uint16_t>(cp));
+        if (b == 0) {
+            TextBuf<16> name{};
+            Append(name, "U+"_mik);
+            AppendHex(name, cp, cp > 0xFFFF ? 6 : 4);
+            Fault(FaultNoGlyph, name);
+            return false;
+        }
+        s[out++] = b;
+        i = static_cast<uint8_t>(i + n);
+    }
+    len = out;
+    return true;
+}
+
+// --- values -------------------------------------------------------------
+
+// Reads a decimal number of 0 to 255 from `at`, skipping spaces before it.
+static bool ReadNumber(TextRef& at, uint8_t& value)
+{
+    at = Trimmed(at);
+    uint16_t v = 0;
+    uint8_t digits = 0;
+    while (at.Len > 0 && at.Chars[0] >= '0' && at.Chars[0] <= '9') {
+        v = static_cast<uint16_t>(v * 10 + (at.Chars[0] - '0'));
+        if (v > 255)
+            return false;
+        ++at.Chars;
+        --at.Len;
+        ++digits;
+    }
+    value = static_cast<uint8_t>(v);
+    return digits > 0 && (at.Len == 0 || IsSpace(at.Chars[0]));
+}
+
+// `count` numbers and nothing after them.
+static bool ReadNumbers(TextRef value, uint8_t* into, uint8_t count)
+{
+    for (uint8_t i = 0; i < count; ++i)
+        if (!ReadNumber(value, into[i]))
+            return false;
+    return Trimmed(value).Len == 0;
+}
+
+// A DOS file name: one to eight characters, a dot and up to three more.
+static bool IsDosName(TextRef name)
+{
+    uint8_t part = 0, dots = 0;
+    for (uint8_t i = 0; i < name.Len; ++i) {
+        uint8_t c = name.Chars[i];
+        if (c == '.') {
+            if (dots++ > 0 || part == 0)
+                return false;
+            part = 0;
+            continue;
+        }
+        bool ok = (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z') || c >= 0x80;
+        for (const char* s = "!#$%&'()-@^_`{}~"; !ok && *s != 0; ++s)
+            ok = c == static_cast<uint8_t>(*s);
+        if (!ok || ++part > (dots ? 3 : 8))
+            return false;
+    }
+    return name.Len > 0 && part > 0;
+}
+
+// --- the keys -----------------------------------------------------------
+
+enum KeyKind : uint8_t { KeyText, KeyCaption, KeyProgram, KeyLinux, KeyTail, KeyLevels, KeyFirst, KeyWindow,
+                         KeyNoteWindow, KeyRow, KeyNote };
+const uint8_t InGameSection = 1, InChoice = 2, InSubchoice = 4, Anywhere = 7;
+
+struct MenuKey {
+    TextRef Name;
+    KeyKind Kind;
+    uint8_t Field;    // the text a text key fills
+    uint8_t Longest;  // the longest text it takes
+    uint8_t Where;    // the sections it belongs to
+};
+
+// One row a key: what it fills, how long it may be and where it belongs.
+static const MenuKey Keys[] = {
+    {"caption"_mik, KeyCaption, CaptionText, 29, Anywhere},
+    {"hint"_mik, KeyText, HintText, 34, InGameSection},
+    {"test"_mik, KeyProgram, TestedText, 79, Anywhere},
+    {"run"_mik, KeyProgram, ProgramText, 79, Anywhere},
+    {"linux"_mik, KeyLinux, ProgramText, 79, Anywhere},
+    {"tail"_mik, KeyTail, TailText, MaxTailBytes, Anywhere},
+    {"levels"_mik, KeyLevels, 0, 0, Anywhere},
+    {"first"_mik, KeyFirst, 0, 0, Anywhere},
+    {"title"_mik, KeyText, TitleText, 48, Anywhere},
+    {"menu"_mik, KeyText, MenuTitleText, 37, InGameSection | InChoice},
+    {"window"_mik, KeyWindow, 0, 0, InGameSection | InChoice},
+    {"quit"_mik, KeyText, QuitText, 29, InGameSection | InChoice},
+    {"row"_mik, KeyRow, 0, 0, InChoice | InSubchoice},
+    {"note"_mik, KeyNote, 0, 76, Anywhere},
+    {"notetitle"_mik, KeyText, NoteTitleText, 76, Anywhere},
+    {"notewindow"_mik, KeyNoteWindow, 0, 0, Anywhere},
+};
+const uint8_t KeyCount = sizeof Keys / sizeof Keys[0];
+
+// A window of the launcher: on the screen, below the title window (rows 1-3).
+static bool WindowFits(const uint8_t* w)
+{
+    return w[0] >= 1 && w[2] >= 2 && w[0] + w[2] <= 80 && w[1] >= 4 && w[3] >= 2 && w[1] + w[3] <= 24;
+}
+
+static void SetKey(MenuNode& node, const MenuKey& key, TextRef value, bool quoted)
+{
+    if (value.Len > key.Longest && key.Longest != 0) {
+        Fault(key.Kind == KeyCaption ? FaultCaptionLong : key.Kind == KeyTail ? FaultTailLong : FaultTooLong,
+              key.Name);
+        return;
+    }
+    switch (key.Kind) {
+    case KeyCaption: {
+        // A caption in quotes is kept as written; else it is centred on a
+        // main-menu button's width, a space at both ends for the highlight marks.
+        if (!quoted && value.Len > MainCaptionWidth - 2) {
+            Fault(FaultCaptionLong, key.Name);
+            return;
+        }
+        TextBuf<MainCaptionWidth> padded{};
+        if (!quoted) {
+            uint8_t left = static_cast<uint8_t>((MainCaptionWidth - value.Len) / 2);
+            while (padded.Len < left)
+                AppendChar(padded, ' ');
+            Append(padded, value);
+            while (padded.Len < MainCaptionWidth)
+                AppendChar(padded, ' ');
+            value = padded;
+        }
+        node.Texts[CaptionText] = AddText(value);
+        return;
+    }
+    case KeyLinux:
+        if (!NativeRuns) {
+            Fault(FaultNative, value);
+            return;
+        }
+        node.Native = true;
+        [[fallthrough]];
+    case KeyProgram:
+        if (value.Len == 0) {
+            Fault(FaultMissing, key.Name);
+            return;
+        }
+        if (key.Kind == KeyProgram && !NativeRuns && !IsDosName(value)) {
+            Fault(FaultNotDosName, value);
+            return;
+        }
+        node.Tests = true;
+        node.Texts[key.Field] = AddText(value);
+        return;
+    case KeyText:
+    case KeyTail:
+        node.Texts[key.Field] = AddText(value);
+        return;
+    case KeyLevels: {
+        uint8_t range[2];
+        if (!ReadNumbers(value, range, 2))
+            return Fault(FaultBadNumber, key.Name);
+        if (range[0] > range[1] || range[1] > 99)
+            return Fault(FaultLevels, value);
+        node.MinLevel = range[0];
+        node.MaxLevel = range[1];
+        return;
+    }
+    case KeyFirst:
+        if (!ReadNumbers(value, &node.First, 1))
+            Fault(FaultBadNumber, key.Name);
+        return;
+    case KeyWindow:
+        if (!ReadNumbers(value, node.Window, 6))
+            return Fault(FaultBadNumber, key.Name);
+        if (!WindowFits(node.Window))
+            Fault(FaultWindow, key.Name);
+        return;
+    case KeyNoteWindow:
+        if (!ReadNumbers(value, node.NoteWindow, 4))
+            return Fault(FaultBadNumber, key.Name);
+        if (!WindowFits(node.NoteWindow))
+            Fault(FaultWindow, key.Name);
+        return;
+    case KeyRow:
+        if (!ReadNumbers(value, &node.Row, 1) || node.Row == 0)
+            Fault(FaultBadNumber, key.Name);
+        return;
+    case KeyNote: {
+        // The note's lines are one text each, one after another in the pool.
+        bool first = node.NoteLines == 0;
+        if (!first && LastNoteLine + 1 != LineNumber)
+            return Fault(FaultNoteApart, key.Name);
+        uint16_t at = AddText(value);
+        if (at == 0)
+            return;
+        if (first)
+            node.NoteFirst = at;
+        ++node.NoteLines;
+        LastNoteLine = LineNumber;
+        return;
+    }
+    }
+}
+
+// --- sections -----------------------------------------------------------
+
+TextRef NodeText(const MenuNode& node, MenuText field)
+{
+    return PoolText(node.Texts[field]);
+}
+
+TextRef InheritedText(uint8_t node, MenuText field)
+{
+    while (node != NoParent && MenuNodes[node].Texts[field] == 0)
+        node = MenuNodes[node].Parent;
+    return node == NoParent ? TextRef{nullptr, 0} : NodeText(MenuNodes[node], field);
+}
+
+uint8_t LevelsFrom(uint8_t node)
+{
+    while (MenuNodes[node].MaxLevel == 0 && MenuNodes[node].Parent != NoParent)
+        node = MenuNodes[node].Parent;
+    return node;
+}
+
+uint8_t NoteFrom(uint8_t node)
+{
+    while (MenuNodes[node].NoteLines == 0 && MenuNodes[node].Parent != NoParent)
+        node = MenuNodes[node].Parent;
+    return node;
+}
+
+uint8_t FirstNumber(uint8_t node)
+{
+    uint8_t n = node;
+    while (MenuNodes[n].First == NoFirst && MenuNodes[n].Parent != NoParent)
+        n = MenuNodes[n].Parent;
+    return MenuNodes[n].First != NoFirst ? MenuNodes[n].First : MenuNodes[LevelsFrom(node)].MinLevel;
+}
+
+uint8_t ProgramFrom(uint8_t node)
+{
+    while (MenuNodes[node].Texts[ProgramText] == 0 && MenuNodes[node].Parent != NoParent)
+        node = MenuNodes[node].Parent;
+    return node;
+}
+
+uint8_t GameNode(uint8_t index)
+{
+    uint8_t n = 0;
+    for (;; ++n)
+        if (MenuNodes[n].Parent == NoParent && index-- == 0)
+            return n;
+}
+
+uint8_t ChoiceNode(uint8_t parent, uint8_t index)
+{
+    uint8_t n = static_cast<uint8_t>(parent + 1);
+    for (;; ++n)
+        if (MenuNodes[n].Parent == parent && index-- == 0)
+            return n;
+}
+
+static bool HasLevelMark(TextRef tail)
+{
+    for (uint8_t i = 0; i + 1 < tail.Len; ++i) {
+        if (tail.Chars[i] == '%' && tail.Chars[i + 1] == 'L')
+            return true;
+        if (tail.Chars[i] == '%')
+            ++i;  // %% is a percent sign
+    }
+    return false;
+}
+
+// What a node needs once its game is read: a caption that fits its button,
+// and for a choice that runs a program, the program and a tail that takes the
+// level where there is one.
+static void CheckNode(uint8_t n)
+{
+    const MenuNode& node = MenuNodes[n];
+    TextRef caption = NodeText(node, CaptionText);
+    if (caption.Len == 0)
+        FaultAt(node.Line, FaultMissing, "caption"_mik);
+    if (node.Parent == NoParent ? caption.Len > MainCaptionWidth
+                                : MenuNodes[node.Parent].Window[2] != 0
+                                      ? caption.Len + MenuNodes[node.Parent].Window[4] >= MenuNodes[node.Parent].Window[2]
+                                      : caption.Len > MainCaptionWidth)
+        FaultAt(node.Line, FaultCaptionLong, "caption"_mik);
+    if (node.Children != 0)
+        return;
+    if (MenuNodes[ProgramFrom(n)].Texts[ProgramText] == 0)
+        FaultAt(node.Line, FaultMissing, "run"_mik);
+    bool levels = MenuNodes[LevelsFrom(n)].MaxLevel != 0;
+    bool mark = HasLevelMark(InheritedText(n, TailText));
+    if (levels && !mark)
+        FaultAt(node.Line, FaultNoLevelMark, "tail"_mik);
+    if (!levels && mark)
+        FaultAt(node.Line, FaultMarkNoLevels, "levels"_mik);
+}
+
+// Checks the game being read and keeps it when sound, else takes it back.
+static void EndGame()
+{
+    if (!InGame)
+        return;
+    for (uint8_t n = GameStart; n < NodeCount && !GameBad; ++n)
+        CheckNode(n);
+    if (GameBad) {
+        NodeCount = GameStart;
+        PoolUsed = GamePoolStart;
+        --MenuGameCount;
+    }
+    InGame = false;
+}
+
+// Current[d] of a section that was refused: its keys and its choices are
+// skipped, the refusal told once.
+const uint8_t Refused = 0xFE;
+
+static void StartSection(TextRef name)
+{
+    static const TextRef Sections[3] = {"game"_mik, "choice"_mik, "subchoice"_mik};
+    uint8_t depth = 0;
+    while (depth < 3 && !IsWord(name, Sections[depth]))
+        ++depth;
+    if (depth == 3)
+        return Fault(FaultUnknownSection, name);
+    Depth = depth;
+    for (uint8_t d = depth; d < 3; ++d)
+        Current[d] = NoParent;
+    uint8_t parent = depth == 0 ? NoParent : Current[depth - 1];
+    if (depth == 0) {
+        EndGame();
+        Current[0] = Refused;
+        if (MenuGameCount == MaxGames)
+            return Fault(FaultTooManyGames);
+        if (NodeCount == MaxNodes)
+            return Fault(FaultTooMany);
+        InGame = true;
+        GameBad = false;
+        GameStart = NodeCount;
+        GamePoolStart = PoolUsed;
+        ++MenuGameCount;
+    } else {
+        if (parent == NoParent)
+            return Fault(FaultNoSection, name);
+        Current[depth] = Refused;
+        if (parent == Refused)
+            return;
+        if (MenuNodes[parent].Children == MaxChoices)
+            return Fault(FaultTooManyChoices);
+        if (NodeCount == MaxNodes)
+            return Fault(FaultTooMany);
+        ++MenuNodes[parent].Children;
+    }
+    uint8_t n = NodeCount++;
+    MenuNode& node = MenuNodes[n];
+    node = MenuNode{};
+    node.Parent = parent;
+    node.First = NoFirst;
+    node.Line = LineNumber;
+    Current[depth] = n;
+}
+
+void MenuParseStart(bool nativeRuns)
+{
+    NativeRuns = nativeRuns;
+    NodeCount = 0;
+    MenuGameCount = 0;
+    PoolUsed = 1;
+    LineNumber = 0;
+    MenuFaultCount = 0;
+    MenuFaultsFound = 0;
+    Encoding = EncodingUnknown;
+    InGame = false;
+    Depth = 0;
+    Current[0] = Current[1] = Current[2] = NoParent;
+    LastNoteLine = 0;
+    LineLen = 0;
+    LineTooLong = false;
+    AtEnd = false;
+}
+
+void MenuParseLine(uint8_t* s, uint8_t len, bool tooLong)
+{
+    ++LineNumber;
+    if (tooLong)
+        return Fault(FaultLineLong);
+    if (LineNumber == 1 && len >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) {
+        s += 3;  // UTF-8's byte order mark
+        len = static_cast<uint8_t>(len - 3);
+        Encoding = EncodingUtf8;
+    }
+    if (!LineToMik(s, len))
+        return;
+    TextRef line = Trimmed(TextRef{s, len});
+    if (line.Len == 0 || line.Chars[0] == ';')
+        return;
+    if (line.Chars[0] == '[') {
+        uint8_t end = 1;
+        while (end < line.Len && line.Chars[end] != ']')
+            ++end;
+        if (end == line.Len)
+            return Fault(FaultUnknownSection, line);
+        return StartSection(Trimmed(TextRef{line.Chars + 1, static_cast<uint8_t>(end - 1)}));
+    }
+    uint8_t eq = 0;
+    while (eq < line.Len && line.Chars[eq] != '=')
+        ++eq;
+    if (eq == line.Len)
+        return Fault(FaultNoEquals, line);
+    TextRef name = Trimmed(TextRef{line.Chars, eq});
+    TextRef value = Trimmed(TextRef{line.Chars + eq + 1, static_cast<uint8_t>(line.Len - eq - 1)});
+    bool quoted = value.Len >= 1 && value.Chars[0] == '"';
+    if (quoted) {
+        // The text between the quotes, as it is; a comment may follow.
+        uint8_t close = 1;
+        while (close < value.Len && value.Chars[close] != '"')
+            ++close;
+        value = TextRef{value.Chars + 1, static_cast<uint8_t>(close - 1)};
+    } else {
+        // A comment starts with a ; after a space.
+        for (uint8_t i = 1; i < value.Len; ++i)
+            if (value.Chars[i] == ';' && IsSpace(value.Chars[i - 1]))
+                value = Trimmed(TextRef{value.Chars, i});
+    }
+    uint8_t k = 0;
+    while (k < KeyCount && !IsWord(name, Keys[k].Name))
+        ++k;
+    if (k == KeyCount)
+        return Fault(FaultUnknownKey, name);
+    uint8_t n = Current[Depth];
+    if (n == NoParent)
+        return Fault(FaultNoSection, name);
+    if (n == Refused)
+        return;
+    if ((Keys[k].Where & (1 << Depth)) == 0)
+        return Fault(FaultUnknownKey, name);
+    MenuNode& node = MenuNodes[n];
+    uint16_t bit = static_cast<uint16_t>(1u << k);
+    if ((node.Set & bit) != 0 && Keys[k].Kind != KeyNote)
+        return Fault(FaultRepeated, name);
+    bool program = Keys[k].Kind == KeyLinux || (Keys[k].Kind == KeyProgram && Keys[k].Field == ProgramText);
+    if (program && node.Texts[ProgramText] != 0)  // run and linux name the same program
+        return Fault(FaultRepeated, name);
+    node.Set |= bit;
+    SetKey(node, Keys[k], value, quoted);
+}
+
+static void EndLine()
+{
+    if (LineLen > 0 && Line[LineLen - 1] == '\r')
+        --LineLen;
+    MenuParseLine(Line, LineLen, LineTooLong);
+    LineLen = 0;
+    LineTooLong = false;
+}
+
+void MenuParseEnd()
+{
+    if (LineLen > 0 || LineTooLong)
+        EndLine();
+    EndGame();
+}
+
+
+void MenuParseBytes(const uint8_t* bytes, uint16_t len)
+{
+    for (uint16_t i = 0; i < len && !AtEnd; ++i) {
+        uint8_t c = bytes[i];
+        if (c == '\n')
+            EndLine();
+        else if (c == 0x1A)
+            AtEnd = true;
+        else if (LineLen < MaxLineBytes)
+            Line[LineLen++] = c;
+        else
+            LineTooLong = true;
+    }
+}

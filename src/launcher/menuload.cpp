@@ -1,0 +1,54 @@
+// Reading the games table at start-up: the menu file beside the games, read
+// only, in pieces; without one, the built-in games.
+#include "launcher/menufile.h"
+#include "system/dos_services.h"
+#include "system/pc.h"
+
+TextRef MenuFileShown;
+
+// DOS's codes for a name that is not there: no menu file, the built-in games.
+const uint16_t DosFileNotFound = 2, DosPathNotFound = 3;
+
+// The file is read through this, a piece at a time; kept off the stack.
+static uint8_t Piece[256];
+
+static void ReadMenuFile(uint16_t handle)
+{
+    uint16_t total = 0;
+    for (;;) {
+        uint16_t got;
+        if (!ReadFile(handle, Piece, sizeof Piece, got))
+            return MenuFileFault(FaultUnreadable);
+        if (got == 0)
+            return;
+        if (got > MaxFileBytes - total)
+            return MenuFileFault(FaultFileLarge);
+        total = static_cast<uint16_t>(total + got);
+        MenuParseBytes(Piece, got);
+    }
+}
+
+void LoadGamesTable()
+{
+    const char* name = MenuFileName();
+    uint8_t len = 0;
+    while (name[len] != 0 && len < TextMax)
+        ++len;
+    TextRef path{reinterpret_cast<const uint8_t*>(name), len};
+    // The faults name the file without the folders on the way to it.
+    MenuFileShown = path;
+    for (uint8_t i = 0; i < len; ++i)
+        if (name[i] == '/' || name[i] == '\\')
+            MenuFileShown = TextRef{path.Chars + i + 1, static_cast<uint8_t>(len - i - 1)};
+    MenuParseStart(RunsNativePrograms());
+    uint16_t handle;
+    if (OpenFile(path, 0, handle)) {  // read only: nothing is ever written to it
+        ReadMenuFile(handle);
+        CloseFile(handle);
+    } else if (handle == DosFileNotFound || handle == DosPathNotFound) {
+        MenuParseBytes(reinterpret_cast<const uint8_t*>(BuiltInMenu), BuiltInMenuBytes);
+    } else {
+        MenuFileFault(FaultUnreadable);
+    }
+    MenuParseEnd();
+}

@@ -568,8 +568,12 @@ static void StartSection(TextRef name)
         Current[depth] = Refused;
         if (parent == Refused)
             return;
-        if (MenuNodes[parent].Children == MaxChoices)
-            return Fault(FaultTooManyChoices);
+        if (MenuNodes[parent].Children == MaxChoices) {
+            bool bad = GameBad;  // the choice is refused, its game kept
+            Fault(FaultTooManyChoices);
+            GameBad = bad;
+            return;
+        }
         if (NodeCount == MaxNodes)
             return Fault(FaultTooMany);
         ++MenuNodes[parent].Children;

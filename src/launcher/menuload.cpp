@@ -45,10 +45,12 @@ void LoadGamesTable()
     if (OpenFile(path, 0, handle)) {  // read only: nothing is ever written to it
         ReadMenuFile(handle);
         CloseFile(handle);
-    } else if (handle == DosFileNotFound || handle == DosPathNotFound) {
-        MenuParseBytes(reinterpret_cast<const uint8_t*>(BuiltInMenu), BuiltInMenuBytes);
     } else {
-        MenuFileFault(FaultUnreadable);
+        // A file that is there but cannot be opened is told; the built-in
+        // games are the menu then, as without one.
+        if (handle != DosFileNotFound && handle != DosPathNotFound)
+            MenuFileFault(FaultUnreadable);
+        MenuParseBytes(reinterpret_cast<const uint8_t*>(BuiltInMenu), BuiltInMenuBytes);
     }
     MenuParseEnd();
 }

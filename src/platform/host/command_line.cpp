@@ -10,6 +10,8 @@ const char* const UsageText =
     "\n"
     "  --adapter vga|ega|cga|mda  the display adapter of the emulated PC\n"
     "                             (by default from the terminal's colours)\n"
+    "  --menu FILE                the games of the menu from FILE (by default\n"
+    "                             KALDRO.INI in GAMES-FOLDER, else the built-in ones)\n"
     "  -h, --help                 show this help and end\n"
     "      --version              show the version and end\n"
     "\n"
@@ -63,6 +65,16 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args)
             line.Chosen = AdapterNamed(value);
             if (!line.Chosen)
                 return Wrong("unknown adapter '" + value + "'; choose one of vga, ega, cga, mda");
+        } else if (!optionsEnded && (arg == "--menu" || arg.rfind("--menu=", 0) == 0)) {
+            if (arg == "--menu") {
+                if (i + 1 == args.size())
+                    return Wrong("--menu needs a file");
+                line.MenuFile = args[++i];
+            } else {
+                line.MenuFile = arg.substr(7);
+            }
+            if (line.MenuFile.empty())
+                return Wrong("the menu file's name is empty");
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
             return Wrong("unknown option '" + arg + "'");
         } else if (folderGiven) {

@@ -1,4 +1,4 @@
-// The command line of kaldro: the games folder, the adapter to emulate, help
+// The command line of kaldro: the games folder, the adapter to emulate, the menu file, help
 // and version. Parsing is a pure function of the arguments; acting on them
 // (entering the folder, printing) is main's.
 #pragma once
@@ -13,6 +13,7 @@ struct CommandLine {
     CommandAction Action = CommandAction::Run;
     std::string Folder;             // the games folder; empty: the current one
     std::optional<Adapter> Chosen;  // --adapter; unset: from the terminal
+    std::string MenuFile;           // --menu; empty: KALDRO.INI in the games folder
     std::string Problem;            // for Error: one line, without "kaldro: "
 };
 

@@ -2,6 +2,7 @@
 // keyboard, the launcher running on it, and games run as child processes.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -38,6 +39,23 @@ int main(int argc, char** argv)
     case CommandAction::Run:
         break;
     }
+    // The menu file is named from where kaldro started, before the games
+    // folder becomes the current directory; DOS opens it by its whole path.
+    std::string menuFile = line.MenuFile;
+    if (!menuFile.empty() && menuFile[0] != '/') {
+        char* here = getcwd(nullptr, 0);
+        if (here != nullptr)
+            menuFile = std::string(here) + "/" + menuFile;
+        std::free(here);
+    }
+    if (!menuFile.empty() && access(menuFile.c_str(), F_OK) != 0) {
+        std::fprintf(stderr, "kaldro: no menu file '%s': %s\n", menuFile.c_str(), std::strerror(errno));
+        return 2;
+    }
+    if (menuFile.size() > 255) {
+        std::fprintf(stderr, "kaldro: the menu file's path is longer than 255 bytes: %s\n", menuFile.c_str());
+        return 2;
+    }
     // The games folder becomes the current directory: DOS's, and the one the
     // games are started in.
     if (!line.Folder.empty() && chdir(line.Folder.c_str()) != 0) {
@@ -61,6 +79,8 @@ int main(int argc, char** argv)
         return RunGameProcess(request, GameProblem);
     };
     pc.OnNotFound = [](const ExecRequest& request) { GameProblem = WhyGameIsMissing(request); };
+    if (!menuFile.empty())
+        pc.MenuFile = menuFile;
     CurrentPc = &pc;
     HeapReset();
 

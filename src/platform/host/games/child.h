@@ -71,6 +71,13 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
                     const std::string& tail, const std::string& pathEnv,
                     const std::vector<std::string>& execPlaces = {});
 
+// Plans running a Linux program that the menu file names for a game: a name
+// found in the games folder (`folder` is the current directory) or else on
+// the absolute entries of `pathEnv`, or an absolute path; it runs directly
+// with the tail split at spaces.
+ChildPlan PlanNativeProgram(const std::string& program, const std::string& tail, const std::string& pathEnv,
+                            const FileSystemView& fs);
+
 // Where DOSBox's output goes: $XDG_STATE_HOME/kaldro/dosbox.log, or
 // $HOME/.local/state/kaldro/dosbox.log when XDG_STATE_HOME is unset or not an
 // absolute path; empty when neither gives a place (the output is discarded).

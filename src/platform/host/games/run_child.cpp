@@ -172,7 +172,8 @@ uint16_t RunGameProcess(const ExecRequest& request, std::string& problem,
         }
     }
     FileSystemView disk = DiskFileSystem();
-    ChildPlan plan = PlanChild(".", program, request.TailText, path, disk, execPlaces);
+    ChildPlan plan = request.Native ? PlanNativeProgram(program, request.TailText, path, disk)
+                                    : PlanChild(".", program, request.TailText, path, disk, execPlaces);
     if (plan.Kind == ChildKind::Refused) {
         problem = plan.Reason;
         return plan.Error;

@@ -158,7 +158,9 @@ TEST(MenuFile, Utf8AndMikGiveTheSameTexts)
 
 TEST(MenuFile, TheBuiltInGamesAreSound)
 {
-    Parse(std::string(BuiltInMenu, BuiltInMenuBytes), false);
+    MenuParseStart(false);
+    MenuParseBuiltIn();
+    MenuParseEnd();
     EXPECT_EQ(MenuFaultsFound, 0) << int(MenuFaults[0].Kind) << " line " << MenuFaults[0].Line;
     EXPECT_EQ(MenuGameCount, 7);
     // Choices take what they do not say from above: the fourth Wolfenstein

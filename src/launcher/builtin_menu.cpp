@@ -1,10 +1,100 @@
 // The seven built-in games, written in the menu file's format and read by the
-// same parser as a user's KALDRO.INI when there is none.
+// same parser as a user's KALDRO.INI when there is none. The text is
+// compacted while compiling (menufile.h says how), which the parser's
+// MenuParseBuiltIn undoes as it reads.
 #include "launcher/menufile.h"
+
+namespace {
+
+template <size_t N>
+struct Compacted {
+    uint8_t Bytes[N];
+    uint16_t Len;
+};
+
+consteval bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r';
+}
+
+template <Utf8Literal S>
+consteval Compacted<sizeof S.Bytes> Compact()
+{
+    Compacted<sizeof S.Bytes> out{};
+    const size_t n = sizeof S.Bytes - 1;
+    auto put = [&](uint8_t b) { out.Bytes[out.Len++] = b; };
+    // The word of MenuWords that S.Bytes[a..b) is.
+    auto word = [&](size_t a, size_t b) {
+        for (uint8_t w = 0; w < sizeof MenuWords / sizeof MenuWords[0]; ++w) {
+            size_t i = 0;
+            while (a + i < b && MenuWords[w][i] == S.Bytes[a + i])
+                ++i;
+            if (a + i == b && MenuWords[w][i] == 0)
+                return w;
+        }
+        MikLacksThisCharacter();  // no such word: stops the compile
+        return uint8_t{0};
+    };
+    for (size_t at = 0; at < n;) {
+        size_t a = at, b = at;
+        while (b < n && S.Bytes[b] != '\n')
+            ++b;
+        at = b + 1;
+        while (a < b && IsBlank(S.Bytes[a]))
+            ++a;
+        while (b > a && IsBlank(S.Bytes[b - 1]))
+            --b;
+        if (a == b || S.Bytes[a] == ';')
+            continue;
+        if (S.Bytes[a] == '[') {
+            put(TokenOfWord(word(a + 1, b - 1)));
+            put('\n');
+            continue;
+        }
+        size_t eq = a;
+        while (S.Bytes[eq] != '=')
+            ++eq;
+        size_t k = eq;
+        while (k > a && IsBlank(S.Bytes[k - 1]))
+            --k;
+        put(TokenOfWord(word(a, k)));
+        size_t v = eq + 1;
+        while (v < b && IsBlank(S.Bytes[v]))
+            ++v;
+        if (v < b && S.Bytes[v] != '"') {
+            for (size_t c = v + 1; c < b; ++c)
+                if (S.Bytes[c] == ';' && IsBlank(S.Bytes[c - 1]))
+                    b = c;
+            while (b > v && IsBlank(S.Bytes[b - 1]))
+                --b;
+        }
+        uint8_t spaces = 0;
+        auto flush = [&] {
+            for (; spaces >= 2; spaces = static_cast<uint8_t>(spaces - (spaces < 8 ? spaces : 8)))
+                put(TokenOfSpaces(spaces < 8 ? spaces : 8));
+            if (spaces == 1)
+                put(' ');
+            spaces = 0;
+        };
+        for (size_t c = v; c < b;) {
+            uint32_t cp = NextCodePoint(S, c);
+            if (cp == ' ') {
+                ++spaces;
+                continue;
+            }
+            flush();
+            put(MikByteOf(cp));
+        }
+        flush();
+        put('\n');
+    }
+    return out;
+}
 
 // Captions, windows and rows are given as they have always been, quirks and
 // all; a user's file may leave them to the launcher.
-extern const char BuiltInMenu[] = R"(; The built-in games of KALDRO.
+
+constexpr auto Full = Compact<R"(; The built-in games of KALDRO.
 [game]
 caption = "     Prince Of Persia 1     "
 hint = Активира специалните клавиши
@@ -169,5 +259,23 @@ run = DOOM2.EXE
 levels = 1 32
 title = " DOOM 2 "
 tail = " -DEVPARM -WARP %L"
-)";
-extern const uint16_t BuiltInMenuBytes = sizeof BuiltInMenu - 1;
+)">();
+
+struct Exact {
+    uint8_t Bytes[Full.Len];
+};
+
+consteval Exact Shortened()
+{
+    Exact e{};
+    for (uint16_t i = 0; i < Full.Len; ++i)
+        e.Bytes[i] = Full.Bytes[i];
+    return e;
+}
+
+constexpr Exact Menu = Shortened();
+
+}  // namespace
+
+const uint8_t* const BuiltInMenu = Menu.Bytes;
+extern const uint16_t BuiltInMenuBytes = sizeof Menu.Bytes;

@@ -159,15 +159,20 @@ static void BuildTail(TextRef tail, uint16_t number)
     RunGame(NodeText(program, ProgramText), Tail);
 }
 
-// A game or choice chosen; returns when the user backs out of it or its file
-// is missing.
-static void Choose(uint8_t n)
+// The choice to run and its level, once Choose has them.
+static uint8_t ChosenNode, ChosenLevel;
+
+// A game or choice chosen: false when the user backs out of it or its file
+// is missing; true with ChosenNode and ChosenLevel set when a game is to run,
+// its submenus still open. The game runs from the main loop's depth, so that
+// little of the stack stays in memory while it runs.
+static bool Choose(uint8_t n)
 {
     const MenuNode& node = MenuNodes[n];
     if (node.Tests) {
         TextRef tested = NodeText(node, TestedText);
         if (!GameFileExists(tested.Len != 0 ? tested : NodeText(node, ProgramText)))
-            return;
+            return false;
     }
     if (node.Children != 0) {
         SubmenuPlace place = PlaceOf(n);
@@ -175,21 +180,25 @@ static void Choose(uint8_t n)
         OpenMenus[OpenMenuCount++] = menu;
         uint8_t choice = 0;
         while (ChooseFrom(n, place, menu, choice))
-            Choose(ChoiceNode(n, choice));
+            if (Choose(ChoiceNode(n, choice)))
+                return true;
         --OpenMenuCount;
         DisposeButtonMenu(menu);
-        return;
+        return false;
     }
     const MenuNode& levels = MenuNodes[LevelsFrom(n)];
     uint8_t level = levels.MinLevel;
     if (levels.MaxLevel != 0 &&
         !AskLevel(levels.MinLevel, levels.MaxLevel, level, TitleOr(InheritedText(n, TitleText), n)))
-        return;
-    Start(n, level);
+        return false;
+    ChosenNode = n;
+    ChosenLevel = level;
+    return true;
 }
 
 void GameEntry(uint8_t index)
 {
     OpenMenuCount = 0;  // from the main menu, where none is open
-    Choose(GameNode(index));
+    if (Choose(GameNode(index)))
+        Start(ChosenNode, ChosenLevel);
 }

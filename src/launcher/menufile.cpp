@@ -45,15 +45,28 @@ static uint8_t LowerAscii(uint8_t c)
     return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
 }
 
-// Equal to an ASCII word, apart from case.
-static bool IsWord(TextRef text, TextRef word)
+// Word `w` of MenuWords as a text.
+static TextRef Word(uint8_t w)
 {
-    if (text.Len != word.Len)
-        return false;
-    for (uint8_t i = 0; i < text.Len; ++i)
-        if (LowerAscii(text.Chars[i]) != word.Chars[i])
-            return false;
-    return true;
+    const uint8_t* chars = reinterpret_cast<const uint8_t*>(MenuWords[w]);
+    uint8_t len = 0;
+    while (chars[len] != 0)
+        ++len;
+    return TextRef{chars, len};
+}
+
+// Which of the words from..to-1 of MenuWords `text` is, apart from case; `to` for none.
+static uint8_t WhichWord(TextRef text, uint8_t from, uint8_t to)
+{
+    for (; from < to; ++from) {
+        TextRef word = Word(from);
+        uint8_t i = 0;
+        while (i < text.Len && i < word.Len && LowerAscii(text.Chars[i]) == word.Chars[i])
+            ++i;
+        if (i == text.Len && i == word.Len)
+            break;
+    }
+    return from;
 }
 
 static TextRef Trimmed(TextRef t)
@@ -290,8 +303,8 @@ enum KeyKind : uint8_t { KeyText, KeyCaption, KeyProgram, KeyLinux, KeyTail, Key
                          KeyNoteWindow, KeyRow, KeyNote };
 const uint8_t InGameSection = 1, InChoice = 2, InSubchoice = 4, Anywhere = 7;
 
+// A key's name is its word of MenuWords.
 struct MenuKey {
-    TextRef Name;
     KeyKind Kind;
     uint8_t Field;    // the text a text key fills
     uint8_t Longest;  // the longest text it takes
@@ -300,24 +313,24 @@ struct MenuKey {
 
 // One row a key: what it fills, how long it may be and where it belongs.
 static const MenuKey Keys[] = {
-    {"caption"_mik, KeyCaption, CaptionText, 29, Anywhere},
-    {"hint"_mik, KeyText, HintText, 34, InGameSection},
-    {"test"_mik, KeyProgram, TestedText, 79, Anywhere},
-    {"run"_mik, KeyProgram, ProgramText, 79, Anywhere},
-    {"linux"_mik, KeyLinux, ProgramText, 79, Anywhere},
-    {"tail"_mik, KeyTail, TailText, MaxTailBytes, Anywhere},
-    {"levels"_mik, KeyLevels, 0, 0, Anywhere},
-    {"first"_mik, KeyFirst, 0, 0, Anywhere},
-    {"title"_mik, KeyText, TitleText, 48, Anywhere},
-    {"menu"_mik, KeyText, MenuTitleText, 37, InGameSection | InChoice},
-    {"window"_mik, KeyWindow, 0, 0, InGameSection | InChoice},
-    {"quit"_mik, KeyText, QuitText, 29, InGameSection | InChoice},
-    {"row"_mik, KeyRow, 0, 0, InChoice | InSubchoice},
-    {"note"_mik, KeyNote, 0, 76, Anywhere},
-    {"notetitle"_mik, KeyText, NoteTitleText, 76, Anywhere},
-    {"notewindow"_mik, KeyNoteWindow, 0, 0, Anywhere},
+    {KeyCaption, CaptionText, 29, Anywhere},
+    {KeyText, HintText, 34, InGameSection},
+    {KeyProgram, TestedText, 79, Anywhere},
+    {KeyProgram, ProgramText, 79, Anywhere},
+    {KeyLinux, ProgramText, 79, Anywhere},
+    {KeyTail, TailText, MaxTailBytes, Anywhere},
+    {KeyLevels, 0, 0, Anywhere},
+    {KeyFirst, 0, 0, Anywhere},
+    {KeyText, TitleText, 48, Anywhere},
+    {KeyText, MenuTitleText, 37, InGameSection | InChoice},
+    {KeyWindow, 0, 0, InGameSection | InChoice},
+    {KeyText, QuitText, 29, InGameSection | InChoice},
+    {KeyRow, 0, 0, InChoice | InSubchoice},
+    {KeyNote, 0, 76, Anywhere},
+    {KeyText, NoteTitleText, 76, Anywhere},
+    {KeyNoteWindow, 0, 0, Anywhere},
 };
-const uint8_t KeyCount = sizeof Keys / sizeof Keys[0];
+static_assert(sizeof Keys / sizeof Keys[0] == MenuKeyCount, "a row for every key of MenuWords");
 
 // A window of the launcher: on the screen, below the title window (rows 1-3).
 static bool WindowFits(const uint8_t* w)
@@ -325,11 +338,13 @@ static bool WindowFits(const uint8_t* w)
     return w[0] >= 1 && w[2] >= 2 && w[0] + w[2] <= 80 && w[1] >= 4 && w[3] >= 2 && w[1] + w[3] <= 24;
 }
 
-static void SetKey(MenuNode& node, const MenuKey& key, TextRef value, bool quoted)
+static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
 {
+    const MenuKey& key = Keys[k];
+    TextRef name = Word(k);
     if (value.Len > key.Longest && key.Longest != 0) {
         Fault(key.Kind == KeyCaption ? FaultCaptionLong : key.Kind == KeyTail ? FaultTailLong : FaultTooLong,
-              key.Name);
+              name);
         return;
     }
     switch (key.Kind) {
@@ -337,7 +352,7 @@ static void SetKey(MenuNode& node, const MenuKey& key, TextRef value, bool quote
         // A caption in quotes is kept as written; else it is centred on a
         // main-menu button's width, a space at both ends for the highlight marks.
         if (!quoted && value.Len > MainCaptionWidth - 2) {
-            Fault(FaultCaptionLong, key.Name);
+            Fault(FaultCaptionLong, name);
             return;
         }
         TextBuf<MainCaptionWidth> padded{};
@@ -362,7 +377,7 @@ static void SetKey(MenuNode& node, const MenuKey& key, TextRef value, bool quote
         [[fallthrough]];
     case KeyProgram:
         if (value.Len == 0) {
-            Fault(FaultMissing, key.Name);
+            Fault(FaultMissing, name);
             return;
         }
         if (key.Kind == KeyProgram && !NativeRuns && !IsDosName(value)) {
@@ -379,7 +394,7 @@ static void SetKey(MenuNode& node, const MenuKey& key, TextRef value, bool quote
     case KeyLevels: {
         uint8_t range[2];
         if (!ReadNumbers(value, range, 2))
-            return Fault(FaultBadNumber, key.Name);
+            return Fault(FaultBadNumber, name);
         if (range[0] > range[1] || range[1] > 99)
             return Fault(FaultLevels, value);
         node.MinLevel = range[0];
@@ -388,29 +403,29 @@ static void SetKey(MenuNode& node, const MenuKey& key, TextRef value, bool quote
     }
     case KeyFirst:
         if (!ReadNumbers(value, &node.First, 1))
-            Fault(FaultBadNumber, key.Name);
+            Fault(FaultBadNumber, name);
         return;
     case KeyWindow:
         if (!ReadNumbers(value, node.Window, 6))
-            return Fault(FaultBadNumber, key.Name);
+            return Fault(FaultBadNumber, name);
         if (!WindowFits(node.Window))
-            Fault(FaultWindow, key.Name);
+            Fault(FaultWindow, name);
         return;
     case KeyNoteWindow:
         if (!ReadNumbers(value, node.NoteWindow, 4))
-            return Fault(FaultBadNumber, key.Name);
+            return Fault(FaultBadNumber, name);
         if (!WindowFits(node.NoteWindow))
-            Fault(FaultWindow, key.Name);
+            Fault(FaultWindow, name);
         return;
     case KeyRow:
         if (!ReadNumbers(value, &node.Row, 1) || node.Row == 0)
-            Fault(FaultBadNumber, key.Name);
+            Fault(FaultBadNumber, name);
         return;
     case KeyNote: {
         // The note's lines are one text each, one after another in the pool.
         bool first = node.NoteLines == 0;
         if (!first && LastNoteLine + 1 != LineNumber)
-            return Fault(FaultNoteApart, key.Name);
+            return Fault(FaultNoteApart, name);
         uint16_t at = AddText(value);
         if (at == 0)
             return;
@@ -501,22 +516,22 @@ static void CheckNode(uint8_t n)
     const MenuNode& node = MenuNodes[n];
     TextRef caption = NodeText(node, CaptionText);
     if (caption.Len == 0)
-        FaultAt(node.Line, FaultMissing, "caption"_mik);
+        FaultAt(node.Line, FaultMissing, Word(0));
     if (node.Parent == NoParent ? caption.Len > MainCaptionWidth
                                 : MenuNodes[node.Parent].Window[2] != 0
                                       ? caption.Len + MenuNodes[node.Parent].Window[4] >= MenuNodes[node.Parent].Window[2]
                                       : caption.Len > MainCaptionWidth)
-        FaultAt(node.Line, FaultCaptionLong, "caption"_mik);
+        FaultAt(node.Line, FaultCaptionLong, Word(0));
     if (node.Children != 0)
         return;
     if (MenuNodes[ProgramFrom(n)].Texts[ProgramText] == 0)
-        FaultAt(node.Line, FaultMissing, "run"_mik);
+        FaultAt(node.Line, FaultMissing, Word(3));
     bool levels = MenuNodes[LevelsFrom(n)].MaxLevel != 0;
     bool mark = HasLevelMark(InheritedText(n, TailText));
     if (levels && !mark)
-        FaultAt(node.Line, FaultNoLevelMark, "tail"_mik);
+        FaultAt(node.Line, FaultNoLevelMark, Word(5));
     if (!levels && mark)
-        FaultAt(node.Line, FaultMarkNoLevels, "levels"_mik);
+        FaultAt(node.Line, FaultMarkNoLevels, Word(6));
 }
 
 // Checks the game being read and keeps it when sound, else takes it back.
@@ -540,10 +555,7 @@ const uint8_t Refused = 0xFE;
 
 static void StartSection(TextRef name)
 {
-    static const TextRef Sections[3] = {"game"_mik, "choice"_mik, "subchoice"_mik};
-    uint8_t depth = 0;
-    while (depth < 3 && !IsWord(name, Sections[depth]))
-        ++depth;
+    uint8_t depth = static_cast<uint8_t>(WhichWord(name, MenuKeyCount, MenuKeyCount + 3) - MenuKeyCount);
     if (depth == 3)
         return Fault(FaultUnknownSection, name);
     Depth = depth;
@@ -649,10 +661,8 @@ void MenuParseLine(uint8_t* s, uint8_t len, bool tooLong)
             if (value.Chars[i] == ';' && IsSpace(value.Chars[i - 1]))
                 value = Trimmed(TextRef{value.Chars, i});
     }
-    uint8_t k = 0;
-    while (k < KeyCount && !IsWord(name, Keys[k].Name))
-        ++k;
-    if (k == KeyCount)
+    uint8_t k = WhichWord(name, 0, MenuKeyCount);
+    if (k == MenuKeyCount)
         return Fault(FaultUnknownKey, name);
     uint8_t n = Current[Depth];
     if (n == NoParent)
@@ -669,7 +679,7 @@ void MenuParseLine(uint8_t* s, uint8_t len, bool tooLong)
     if (program && node.Texts[ProgramText] != 0)  // run and linux name the same program
         return Fault(FaultRepeated, name);
     node.Set |= bit;
-    SetKey(node, Keys[k], value, quoted);
+    SetKey(node, k, value, quoted);
 }
 
 static void EndLine()
@@ -689,17 +699,51 @@ void MenuParseEnd()
 }
 
 
+static void FeedByte(uint8_t c)
+{
+    if (AtEnd)
+        return;
+    if (c == '\n')
+        EndLine();
+    else if (c == 0x1A)
+        AtEnd = true;
+    else if (LineLen < MaxLineBytes)
+        Line[LineLen++] = c;
+    else
+        LineTooLong = true;
+}
+
 void MenuParseBytes(const uint8_t* bytes, uint16_t len)
 {
-    for (uint16_t i = 0; i < len && !AtEnd; ++i) {
-        uint8_t c = bytes[i];
-        if (c == '\n')
-            EndLine();
-        else if (c == 0x1A)
-            AtEnd = true;
-        else if (LineLen < MaxLineBytes)
-            Line[LineLen++] = c;
-        else
-            LineTooLong = true;
+    for (uint16_t i = 0; i < len; ++i)
+        FeedByte(bytes[i]);
+}
+
+static void FeedText(TextRef text)
+{
+    for (uint8_t i = 0; i < text.Len; ++i)
+        FeedByte(text.Chars[i]);
+}
+
+void MenuParseBuiltIn()
+{
+    for (uint16_t i = 0; i < BuiltInMenuBytes; ++i) {
+        uint8_t c = BuiltInMenu[i];
+        uint8_t w = 0;
+        while (w < MenuKeyCount + 3 && TokenOfWord(w) != c)
+            ++w;
+        if (c >= 0x01 && c <= 0x07) {
+            for (uint8_t n = 0; n <= c; ++n)
+                FeedByte(' ');
+        } else if (w < MenuKeyCount) {
+            FeedText(Word(w));
+            FeedByte('=');
+        } else if (w < MenuKeyCount + 3) {
+            FeedByte('[');
+            FeedText(Word(w));
+            FeedByte(']');
+        } else {
+            FeedByte(c);
+        }
     }
 }

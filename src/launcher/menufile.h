@@ -127,9 +127,34 @@ extern TextRef MenuFileShown;  // the menu file's name as the faults name it
 // All faults of the menu file in one message box that scrolls; nothing when none.
 void ShowMenuFaults();
 
-// The built-in games in the menu file's format.
-extern const char BuiltInMenu[];
+// The format's words: its keys, in the order of the parser's table of keys,
+// then its three sections.
+inline constexpr const char* MenuWords[] = {
+    "caption", "hint", "test", "run", "linux", "tail", "levels", "first", "title", "menu", "window", "quit",
+    "row", "note", "notetitle", "notewindow", "game", "choice", "subchoice"};
+const uint8_t MenuKeyCount = 16;
+
+// The built-in games in the menu file's format, compacted while compiling:
+// comments and blank lines out, texts in MIK, and a control byte for each
+// section, each key with its "=" and each run of spaces (MenuToken says which).
+extern const uint8_t* const BuiltInMenu;
 extern const uint16_t BuiltInMenuBytes;
+void MenuParseBuiltIn();
+
+// What a control byte of the compacted text stands for: a run of `Spaces`
+// spaces (2 to 8) or a word of MenuWords followed by "=" for a key and put in
+// brackets for a section.
+constexpr uint8_t TokenOfWord(uint8_t word)
+{
+    // 0Eh-19h and 1Bh-1Fh, then 08h, 0Bh, 0Ch: neither tab, LF, CR nor Ctrl-Z.
+    return word < 12 ? static_cast<uint8_t>(0x0E + word)
+         : word < 16 ? static_cast<uint8_t>(0x1B + word - 12)
+         : word == 16 ? 0x08 : word == 17 ? 0x0B : 0x0C;
+}
+constexpr uint8_t TokenOfSpaces(uint8_t spaces)  // 2 to 8: 01h-07h
+{
+    return static_cast<uint8_t>(spaces - 1);
+}
 
 // A node's own text, or empty.
 TextRef NodeText(const MenuNode& node, MenuText field);

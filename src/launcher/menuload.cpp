@@ -50,7 +50,7 @@ void LoadGamesTable()
         // games are the menu then, as without one.
         if (handle != DosFileNotFound && handle != DosPathNotFound)
             MenuFileFault(FaultUnreadable);
-        MenuParseBytes(reinterpret_cast<const uint8_t*>(BuiltInMenu), BuiltInMenuBytes);
+        MenuParseBuiltIn();
     }
     MenuParseEnd();
 }

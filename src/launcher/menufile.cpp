@@ -59,6 +59,8 @@ static TextRef Word(uint8_t w)
 static uint8_t WhichWord(TextRef text, uint8_t from, uint8_t to)
 {
     for (; from < to; ++from) {
+        if (text.Len == 0 || LowerAscii(text.Chars[0]) != static_cast<uint8_t>(MenuWords[from][0]))
+            continue;
         TextRef word = Word(from);
         uint8_t i = 0;
         while (i < text.Len && i < word.Len && LowerAscii(text.Chars[i]) == word.Chars[i])
@@ -725,25 +727,34 @@ static void FeedText(TextRef text)
         FeedByte(text.Chars[i]);
 }
 
+// The word a control byte of the compacted text stands for (TokenOfWord
+// backwards), or 0xFF.
+static uint8_t WordOfToken(uint8_t c)
+{
+    if (c >= 0x0E && c <= 0x19)
+        return static_cast<uint8_t>(c - 0x0E);
+    if (c >= 0x1B && c <= 0x1F)
+        return static_cast<uint8_t>(c - 0x1B + 12);
+    return c == 0x08 ? MenuKeyCount : c == 0x0B ? MenuKeyCount + 1 : c == 0x0C ? MenuKeyCount + 2 : 0xFF;
+}
+
 void MenuParseBuiltIn()
 {
+    Encoding = EncodingMik;  // compacted in MIK
     for (uint16_t i = 0; i < BuiltInMenuBytes; ++i) {
         uint8_t c = BuiltInMenu[i];
-        uint8_t w = 0;
-        while (w < MenuKeyCount + 3 && TokenOfWord(w) != c)
-            ++w;
-        if (c >= 0x01 && c <= 0x07) {
+        if (c >= 0x20 || c == '\n') {
+            FeedByte(c);
+        } else if (c <= 0x07) {
             for (uint8_t n = 0; n <= c; ++n)
                 FeedByte(' ');
-        } else if (w < MenuKeyCount) {
-            FeedText(Word(w));
-            FeedByte('=');
-        } else if (w < MenuKeyCount + 3) {
-            FeedByte('[');
-            FeedText(Word(w));
-            FeedByte(']');
         } else {
-            FeedByte(c);
+            uint8_t w = WordOfToken(c);
+            bool section = w >= MenuKeyCount;
+            if (section)
+                FeedByte('[');
+            FeedText(Word(w));
+            FeedByte(section ? ']' : '=');
         }
     }
 }

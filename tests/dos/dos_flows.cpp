@@ -1,6 +1,7 @@
 #include "dos_flows.h"
 #include "games_table.h"
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,6 +41,48 @@ const Keys Space = {Key::Space};
 
 const std::vector<std::string> AllGames = AllGameFiles();
 
+// A user's menu file: a sound game and a broken one.
+const char* const UserMenuFile =
+    "; KALDRO.INI\r\n"
+    "[game]\r\n"
+    "caption = Командир Кийн\r\n"
+    "hint = Нивото по избор\r\n"
+    "run = KEEN4.EXE\r\n"
+    "tail = \" -level %L\"\r\n"
+    "levels = 1 5\r\n"
+    "[game]\r\n"
+    "caption = Broken\r\n"
+    "colour = red\r\n"
+    "run = WC.EXE\r\n";
+
+// Fifty games of every kind: for the time from the load to the first wait
+// for a key, beside the built-in menu's.
+std::string FiftyGames()
+{
+    std::string text;
+    for (int i = 0; i < 50; ++i) {
+        std::string n = std::to_string(i + 1);
+        text += "[game]\r\ncaption = Игра номер " + n + "\r\nhint = Зарежда ниво по избор\r\n";
+        switch (i % 3) {
+        case 0:
+            text += "run = KEEN4.EXE\r\ntail = \" /TEDLEVEL %L\"\r\nlevels = 1 18\r\n";
+            break;
+        case 1:
+            text += "run = PRINCE.EXE\r\ntail = ZULBRAN\r\nnote = Натиснете клавиш\r\n";
+            break;
+        default:
+            text += "run = WOLF6E.EXE\r\ntail = \" /TEDLEVEL %L\"\r\nlevels = 1 10\r\n"
+                    "[choice]\r\ncaption = Episode 1\r\nfirst = 0\r\n[choice]\r\ncaption = Episode 2\r\nfirst = 10\r\n";
+            break;
+        }
+    }
+    return text;
+}
+
+// The fifty-game menu is timed only when asked for (KALDRO_DOS_FIFTY_GAMES=1,
+// as scripts/measure-menu does): it needs the main menu to scroll.
+const bool FiftyGamesTimed = std::getenv("KALDRO_DOS_FIFTY_GAMES") != nullptr;
+
 struct Suite {
     std::vector<DosRunPlan> Plans;
     std::vector<DosRunOutcome> Outcomes;
@@ -58,6 +101,7 @@ DosRunPlan PlanOf(const FlowCase& c)
     plan.StartMode = flow.StartMode;
     plan.GameMode = flow.GameMode;
     plan.StartIn50Rows = flow.StartIn50Rows;
+    plan.MenuFile = flow.MenuFile;
     for (const std::string& game : AllGames)
         if (std::find(flow.Missing.begin(), flow.Missing.end(), game) == flow.Missing.end())
             plan.Games.push_back(game);
@@ -115,6 +159,15 @@ Suite& TheRuns()
             wanted.push_back(suite.Plans.size());
         DosRunPlan timed{adapter.Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
         timed.Cycles = 3000;
+        suite.Plans.push_back(timed);
+    }
+    // The same with a menu file of fifty games.
+    for (const DosAdapter& adapter : Adapters()) {
+        if (Selected(adapter.Name) && FiftyGamesTimed)
+            wanted.push_back(suite.Plans.size());
+        DosRunPlan timed{adapter.Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
+        timed.Cycles = 3000;
+        timed.MenuFile = FiftyGames();
         suite.Plans.push_back(timed);
     }
     std::vector<DosRunPlan> plans;
@@ -200,6 +253,10 @@ const std::vector<Flow>& Flows()
         // Started in 50 rows (43 on an EGA) with the cursor on row 40, below
         // the 25 rows the launcher's font leaves: the launcher ends on them.
         {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", true},
+        // A user's menu file in UTF-8 with CR LF: its fault in the box at
+        // start, then its sound game in the main menu, run with its tail.
+        {"UserMenuFile", Keys{S} + Enter + Keys{S} + Enter + Typed("5") + Keys{S} + Enter, {}, Ending::Game,
+         "KEEN4.EXE", " -level 5", -1, "", false, UserMenuFile},
     };
     return flows;
 }
@@ -297,6 +354,10 @@ void PrintFigures()
         if (timed.Result.count("first_key_wait"))  // timer counts of 1/1,193,182 s
             std::printf("figure main_menu_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
                         timed.Number("first_key_wait") / 1193.182);
+        const DosRunOutcome& fifty = suite.Outcomes[suite.Cases.size() + 2 * Adapters().size() + a];
+        if (fifty.Result.count("first_key_wait"))
+            std::printf("figure main_menu_50_games_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
+                        fifty.Number("first_key_wait") / 1193.182);
     }
     for (size_t a = 0; a < Adapters().size(); ++a) {
         const DosRunOutcome& alone = AloneRunOf(static_cast<int>(a));

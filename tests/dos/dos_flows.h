@@ -25,6 +25,7 @@ struct Flow {
     int StartMode = -1;  // a video mode set before the launcher starts
     std::string GameMode = {};  // how the stand-in game ends (game.cpp), "" as usual
     bool StartIn50Rows = false;  // started in the 8x8 font with the cursor on row 40
+    std::string MenuFile = {};  // a user's KALDRO.INI beside the games, or none
 };
 const std::vector<Flow>& Flows();
 int FlowIndexOf(const std::string& name);

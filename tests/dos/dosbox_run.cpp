@@ -165,6 +165,8 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
         fs::copy_file(build / "SEAMTEST.COM", folder / name);
     if (!plan.GameMode.empty())
         std::ofstream(folder / "GAMEMODE.TXT", std::ios::binary) << plan.GameMode;
+    if (!plan.MenuFile.empty())
+        std::ofstream(folder / "KALDRO.INI", std::ios::binary) << plan.MenuFile;
     std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(plan);
     std::ofstream(folder / "dosbox.conf") << Config(plan, folder);
 

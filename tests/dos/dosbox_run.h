@@ -37,6 +37,7 @@ struct DosRunPlan {
     std::string GameMode = {};       // GAMEMODE.TXT for GAME.COM (game.cpp), or none
     bool StartIn50Rows = false;      // KTEST loads the 8x8 font and puts the cursor on row 40
     int Cycles = 0;                  // the emulated processor's speed: 0 as fast as it goes
+    std::string MenuFile = {};       // KALDRO.INI in the games folder, or none
 };
 
 struct DosRunOutcome {

@@ -386,7 +386,10 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
             Fault(FaultNotDosName, value);
             return;
         }
-        node.Tests = true;
+        // A Linux program is found by the platform when it runs, perhaps on
+        // its PATH, so it is not tested in the games folder; `test` may name
+        // a file there that the game needs.
+        node.Tests = node.Tests || key.Kind == KeyProgram;
         node.Texts[key.Field] = AddText(value);
         return;
     case KeyText:

@@ -45,21 +45,31 @@ static uint8_t LowerAscii(uint8_t c)
     return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
 }
 
+// The lengths of MenuWords, counted while compiling.
+struct WordLengths {
+    uint8_t Of[sizeof MenuWords / sizeof MenuWords[0]];
+};
+static constexpr WordLengths MakeWordLengths()
+{
+    WordLengths lengths{};
+    for (size_t w = 0; w < sizeof MenuWords / sizeof MenuWords[0]; ++w)
+        while (MenuWords[w][lengths.Of[w]] != 0)
+            ++lengths.Of[w];
+    return lengths;
+}
+static constexpr WordLengths WordLength = MakeWordLengths();
+
 // Word `w` of MenuWords as a text.
 static TextRef Word(uint8_t w)
 {
-    const uint8_t* chars = reinterpret_cast<const uint8_t*>(MenuWords[w]);
-    uint8_t len = 0;
-    while (chars[len] != 0)
-        ++len;
-    return TextRef{chars, len};
+    return TextRef{reinterpret_cast<const uint8_t*>(MenuWords[w]), WordLength.Of[w]};
 }
 
 // Which of the words from..to-1 of MenuWords `text` is, apart from case; `to` for none.
 static uint8_t WhichWord(TextRef text, uint8_t from, uint8_t to)
 {
     for (; from < to; ++from) {
-        if (text.Len == 0 || LowerAscii(text.Chars[0]) != static_cast<uint8_t>(MenuWords[from][0]))
+        if (text.Len != WordLength.Of[from] || LowerAscii(text.Chars[0]) != static_cast<uint8_t>(MenuWords[from][0]))
             continue;
         TextRef word = Word(from);
         uint8_t i = 0;
@@ -207,11 +217,14 @@ static bool LineToMik(uint8_t* s, uint8_t& len)
 {
     bool high = false;
     for (uint8_t i = 0; i < len; ++i) {
-        if ((s[i] < 0x20 && s[i] != '\t') || s[i] == 0x7F) {
+        uint8_t c = s[i];
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
             Fault(FaultBadBytes);
             return false;
         }
-        high = high || s[i] >= 0x80;
+        high = high || c >= 0x80;
     }
     if (!high)
         return true;
@@ -704,8 +717,14 @@ void MenuParseEnd()
 }
 
 
-static void FeedByte(uint8_t c)
+// The common byte goes into the line; a line end, a Ctrl-Z or a byte past
+// the longest line are the rare ones.
+static inline void FeedByte(uint8_t c)
 {
+    if (c >= 0x20 && LineLen < MaxLineBytes && !AtEnd) {
+        Line[LineLen++] = c;
+        return;
+    }
     if (AtEnd)
         return;
     if (c == '\n')

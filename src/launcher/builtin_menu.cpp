@@ -12,13 +12,28 @@ struct Compacted {
     uint16_t Len;
 };
 
-consteval bool IsBlank(char c)
+constexpr bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
+// The MIK byte of a code point, as MikByteOf gives it; one that MIK lacks
+// stops the compile.
+constexpr uint8_t MikOf(uint32_t cp)
+{
+    if (cp < 0x80)
+        return static_cast<uint8_t>(cp);
+    for (int b = 0x01; b <= 0xFE; ++b)
+        if ((b < 0x20 || b >= 0x7F) && MikCodePoints[b] == cp)
+            return static_cast<uint8_t>(b);
+    MikLacksThisCharacter();
+    return 0;
+}
+
+// Evaluated while compiling only, for the constant below (constexpr rather
+// than consteval, which not every compiler takes in this template).
 template <Utf8Literal S>
-consteval Compacted<sizeof S.Bytes> Compact()
+constexpr Compacted<sizeof S.Bytes> Compact()
 {
     Compacted<sizeof S.Bytes> out{};
     const size_t n = sizeof S.Bytes - 1;
@@ -77,13 +92,17 @@ consteval Compacted<sizeof S.Bytes> Compact()
             spaces = 0;
         };
         for (size_t c = v; c < b;) {
-            uint32_t cp = NextCodePoint(S, c);
+            uint8_t lead = static_cast<uint8_t>(S.Bytes[c++]);
+            int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+            uint32_t cp = more == 0 ? lead : lead & (0x3F >> more);
+            while (more-- > 0)
+                cp = (cp << 6) | (static_cast<uint8_t>(S.Bytes[c++]) & 0x3F);
             if (cp == ' ') {
                 ++spaces;
                 continue;
             }
             flush();
-            put(MikByteOf(cp));
+            put(MikOf(cp));
         }
         flush();
         put('\n');
@@ -265,7 +284,7 @@ struct Exact {
     uint8_t Bytes[Full.Len];
 };
 
-consteval Exact Shortened()
+constexpr Exact Shortened()
 {
     Exact e{};
     for (uint16_t i = 0; i < Full.Len; ++i)

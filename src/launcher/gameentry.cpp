@@ -57,7 +57,7 @@ static SubmenuPlace PlaceOf(uint8_t n)
     return SubmenuPlace{20, row, 39, height, 6, quitRow};
 }
 
-static TButtonMenu* BuildSubmenu(uint8_t n, const SubmenuPlace& place)
+__attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const SubmenuPlace& place)
 {
     const MenuNode& node = MenuNodes[n];
     TButtonMenu* menu = NewButtonMenu(static_cast<int16_t>(node.Children + 1), 1);
@@ -166,26 +166,12 @@ static uint8_t ChosenNode, ChosenLevel;
 // is missing; true with ChosenNode and ChosenLevel set when a game is to run,
 // its submenus still open. The game runs from the main loop's depth, so that
 // little of the stack stays in memory while it runs.
-static bool Choose(uint8_t n)
+static bool Choose(uint8_t n);
+
+// A choice without a submenu: its level dialog, where it has one. Kept out
+// of Choose, whose frame is on the stack once for every submenu open.
+__attribute__((noinline)) static bool ChooseLevel(uint8_t n)
 {
-    const MenuNode& node = MenuNodes[n];
-    if (node.Tests) {
-        TextRef tested = NodeText(node, TestedText);
-        if (!GameFileExists(tested.Len != 0 ? tested : NodeText(node, ProgramText)))
-            return false;
-    }
-    if (node.Children != 0) {
-        SubmenuPlace place = PlaceOf(n);
-        TButtonMenu* menu = BuildSubmenu(n, place);
-        OpenMenus[OpenMenuCount++] = menu;
-        uint8_t choice = 0;
-        while (ChooseFrom(n, place, menu, choice))
-            if (Choose(ChoiceNode(n, choice)))
-                return true;
-        --OpenMenuCount;
-        DisposeButtonMenu(menu);
-        return false;
-    }
     const MenuNode& levels = MenuNodes[LevelsFrom(n)];
     uint8_t level = levels.MinLevel;
     if (levels.MaxLevel != 0 &&
@@ -194,6 +180,28 @@ static bool Choose(uint8_t n)
     ChosenNode = n;
     ChosenLevel = level;
     return true;
+}
+
+static bool Choose(uint8_t n)
+{
+    const MenuNode& node = MenuNodes[n];
+    if (node.Tests) {
+        TextRef tested = NodeText(node, TestedText);
+        if (!GameFileExists(tested.Len != 0 ? tested : NodeText(node, ProgramText)))
+            return false;
+    }
+    if (node.Children == 0)
+        return ChooseLevel(n);
+    SubmenuPlace place = PlaceOf(n);
+    TButtonMenu* menu = BuildSubmenu(n, place);
+    OpenMenus[OpenMenuCount++] = menu;
+    uint8_t choice = 0;
+    while (ChooseFrom(n, place, menu, choice))
+        if (Choose(ChoiceNode(n, choice)))
+            return true;
+    --OpenMenuCount;
+    DisposeButtonMenu(menu);
+    return false;
 }
 
 void GameEntry(uint8_t index)

@@ -2,11 +2,8 @@
 // told with its line and parsing going on after it. A game with a fault is
 // left out whole; the others are kept.
 #include "launcher/menufile.h"
+#include "launcher/menuencoding.h"
 
-MenuNode MenuNodes[MaxNodes];
-uint8_t NodeCount;
-uint8_t MenuGameCount;
-uint8_t MenuPool[MenuPoolBytes];
 MenuFault MenuFaults[MaxFaults];
 uint8_t MenuFaultCount;
 uint16_t MenuFaultsFound;
@@ -15,7 +12,6 @@ static uint16_t PoolUsed;       // MenuPool[0] is no text: offset 0 means unset
 static uint16_t LineNumber;     // of the line being parsed
 static bool NativeRuns;         // the platform runs programs of its own
 static uint8_t Encoding;        // of the file, once a line with a byte over 7Fh has told it
-enum : uint8_t { EncodingUnknown, EncodingUtf8, EncodingMik };
 
 // The game being read: its first node and the pool's use before it, so that
 // a game with a fault can be taken back whole.
@@ -92,12 +88,6 @@ static TextRef Trimmed(TextRef t)
     return t;
 }
 
-TextRef PoolText(uint16_t at)
-{
-    if (at == 0)
-        return TextRef{nullptr, 0};
-    return TextRef{MenuPool + at + 1, MenuPool[at]};
-}
 
 // --- faults -------------------------------------------------------------
 
@@ -138,128 +128,6 @@ static uint16_t AddText(TextRef text)
         MenuPool[at + 1 + i] = text.Chars[i];
     PoolUsed = static_cast<uint16_t>(PoolUsed + 1 + text.Len);
     return at;
-}
-
-// --- encodings ----------------------------------------------------------
-
-// The code points of the MIK glyphs outside ASCII and the Cyrillic letters,
-// bytes 01h-1Fh, 7Fh and C0h-FEh, for reading UTF-8 files.
-struct OtherGlyphs {
-    uint16_t CodePoint[96];
-};
-static constexpr OtherGlyphs MakeOtherGlyphs()
-{
-    OtherGlyphs g{};
-    int n = 0;
-    for (int b = 1; b < 0xFF; ++b)
-        if (b < 0x20 || b == 0x7F || b >= 0xC0)
-            g.CodePoint[n++] = MikCodePoints[b];
-    return g;
-}
-static constexpr OtherGlyphs Glyphs = MakeOtherGlyphs();
-
-static uint8_t GlyphByte(int index)
-{
-    return static_cast<uint8_t>(index < 31 ? index + 1 : index == 31 ? 0x7F : index - 32 + 0xC0);
-}
-
-// The MIK byte of a code point over 7Fh; 0 when the font has none.
-static uint8_t MikByteFor(uint16_t cp)
-{
-    if (cp >= 0x410 && cp <= 0x44F)
-        return static_cast<uint8_t>(cp - 0x410 + 0x80);
-    for (int i = 0; i < 96; ++i)
-        if (Glyphs.CodePoint[i] == cp && cp != 0x20)
-            return GlyphByte(i);
-    return 0;
-}
-
-// The length of the well-formed UTF-8 sequence at `s` (2 to 4), or 0.
-static uint8_t Utf8Length(const uint8_t* s, uint8_t left, uint32_t& cp)
-{
-    uint8_t b = s[0];
-    uint8_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || n > left)
-        return 0;
-    cp = b & (0x7F >> n);
-    for (uint8_t i = 1; i < n; ++i) {
-        if ((s[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return n;
-}
-
-static bool IsUtf8(const uint8_t* s, uint8_t len)
-{
-    for (uint8_t i = 0; i < len;) {
-        uint32_t cp;
-        uint8_t n = s[i] < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
-        if (n == 0)
-            return false;
-        i = static_cast<uint8_t>(i + n);
-    }
-    return true;
-}
-
-static void AppendHex(TextBuf<16>& text, uint32_t value, uint8_t digits)
-{
-    while (digits-- > 0)
-        AppendChar(text, static_cast<uint8_t>("0123456789ABCDEF"[(value >> (4 * digits)) & 15]));
-}
-
-// The line in MIK, in place (UTF-8 only shrinks), with its new length; false
-// after a fault. Control characters other than tab are bad bytes.
-static bool LineToMik(uint8_t* s, uint8_t& len)
-{
-    bool high = false;
-    for (uint8_t i = 0; i < len; ++i) {
-        uint8_t c = s[i];
-        if (c >= 0x20 && c < 0x7F)
-            continue;
-        if ((c < 0x20 && c != '\t') || c == 0x7F) {
-            Fault(FaultBadBytes);
-            return false;
-        }
-        high = high || c >= 0x80;
-    }
-    if (!high)
-        return true;
-    bool utf8 = IsUtf8(s, len);
-    if (Encoding == EncodingUnknown)
-        Encoding = utf8 ? EncodingUtf8 : EncodingMik;
-    if (Encoding == EncodingMik) {
-        for (uint8_t i = 0; i < len; ++i)
-            if (s[i] == 0xFF) {  // no glyph
-                Fault(FaultBadBytes);
-                return false;
-            }
-        return true;
-    }
-    if (!utf8) {
-        Fault(FaultBadBytes);
-        return false;
-    }
-    uint8_t out = 0;
-    for (uint8_t i = 0; i < len;) {
-        uint32_t cp = s[i];
-        uint8_t n = cp < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
-        uint8_t b = cp < 0x80 ? static_cast<uint8_t>(cp) : cp > 0xFFFF ? 0 : MikByteFor(static_cast<uint16_t>(cp));
-        if (b == 0) {
-            TextBuf<16> name{};
-            Append(name, "U+"_mik);
-            AppendHex(name, cp, cp > 0xFFFF ? 6 : 4);
-            Fault(FaultNoGlyph, name);
-            return false;
-        }
-        s[out++] = b;
-        i = static_cast<uint8_t>(i + n);
-    }
-    len = out;
-    return true;
 }
 
 // --- values -------------------------------------------------------------
@@ -458,63 +326,6 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
 
 // --- sections -----------------------------------------------------------
 
-TextRef NodeText(const MenuNode& node, MenuText field)
-{
-    return PoolText(node.Texts[field]);
-}
-
-TextRef InheritedText(uint8_t node, MenuText field)
-{
-    while (node != NoParent && MenuNodes[node].Texts[field] == 0)
-        node = MenuNodes[node].Parent;
-    return node == NoParent ? TextRef{nullptr, 0} : NodeText(MenuNodes[node], field);
-}
-
-uint8_t LevelsFrom(uint8_t node)
-{
-    while (MenuNodes[node].MaxLevel == 0 && MenuNodes[node].Parent != NoParent)
-        node = MenuNodes[node].Parent;
-    return node;
-}
-
-uint8_t NoteFrom(uint8_t node)
-{
-    while (MenuNodes[node].NoteLines == 0 && MenuNodes[node].Parent != NoParent)
-        node = MenuNodes[node].Parent;
-    return node;
-}
-
-uint8_t FirstNumber(uint8_t node)
-{
-    uint8_t n = node;
-    while (MenuNodes[n].First == NoFirst && MenuNodes[n].Parent != NoParent)
-        n = MenuNodes[n].Parent;
-    return MenuNodes[n].First != NoFirst ? MenuNodes[n].First : MenuNodes[LevelsFrom(node)].MinLevel;
-}
-
-uint8_t ProgramFrom(uint8_t node)
-{
-    while (MenuNodes[node].Texts[ProgramText] == 0 && MenuNodes[node].Parent != NoParent)
-        node = MenuNodes[node].Parent;
-    return node;
-}
-
-uint8_t GameNode(uint8_t index)
-{
-    uint8_t n = 0;
-    for (;; ++n)
-        if (MenuNodes[n].Parent == NoParent && index-- == 0)
-            return n;
-}
-
-uint8_t ChoiceNode(uint8_t parent, uint8_t index)
-{
-    uint8_t n = static_cast<uint8_t>(parent + 1);
-    for (;; ++n)
-        if (MenuNodes[n].Parent == parent && index-- == 0)
-            return n;
-}
-
 static bool HasLevelMark(TextRef tail)
 {
     for (uint8_t i = 0; i + 1 < tail.Len; ++i) {
@@ -646,8 +457,11 @@ void MenuParseLine(uint8_t* s, uint8_t len, bool tooLong)
         len = static_cast<uint8_t>(len - 3);
         Encoding = EncodingUtf8;
     }
-    if (!LineToMik(s, len))
-        return;
+    TextBuf<16> glyph;
+    glyph.Len = 0;
+    uint8_t fault = LineToMik(s, len, Encoding, glyph);
+    if (fault != NoMenuFault)
+        return Fault(static_cast<MenuFaultKind>(fault), glyph);
     TextRef line = Trimmed(TextRef{s, len});
     if (line.Len == 0 || line.Chars[0] == ';')
         return;

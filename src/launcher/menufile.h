@@ -1,9 +1,10 @@
 // The menu file: the games table as data. Owns the format's one table of keys
 // (each with the field it fills and the check it makes), the parser that fills
-// the games table from a text line by line, the faults it found (each with
-// its line) and the table itself: the main menu's games, each a tree of the
-// choices of its submenus. Reading the file is menuload.cpp's, running a
-// game of the table gameentry.cpp's.
+// the games table from a text line by line (menufile.cpp, its encodings
+// menuencoding.h), the faults it found (each with its line) and the table
+// itself (menutable.cpp): the main menu's games, each a tree of the choices of
+// its submenus. Reading the file is menuload.cpp's, showing its faults
+// faultbox.cpp's, running a game of the table gameentry.cpp's.
 //
 // The format: a section a game, `key = value` lines, `;` comments.
 //   [game]        a game of the main menu

@@ -1,0 +1,117 @@
+// The menu file's encodings: a line in UTF-8, MIK or ASCII turned into MIK,
+// told apart by UTF-8's own rules; a character the font lacks is named.
+#include "launcher/menuencoding.h"
+
+// The code points of the MIK glyphs outside ASCII and the Cyrillic letters,
+// bytes 01h-1Fh, 7Fh and C0h-FEh, for reading UTF-8 files.
+struct OtherGlyphs {
+    uint16_t CodePoint[96];
+};
+static constexpr OtherGlyphs MakeOtherGlyphs()
+{
+    OtherGlyphs g{};
+    int n = 0;
+    for (int b = 1; b < 0xFF; ++b)
+        if (b < 0x20 || b == 0x7F || b >= 0xC0)
+            g.CodePoint[n++] = MikCodePoints[b];
+    return g;
+}
+static constexpr OtherGlyphs Glyphs = MakeOtherGlyphs();
+
+static uint8_t GlyphByte(int index)
+{
+    return static_cast<uint8_t>(index < 31 ? index + 1 : index == 31 ? 0x7F : index - 32 + 0xC0);
+}
+
+// The MIK byte of a code point over 7Fh; 0 when the font has none.
+static uint8_t MikByteFor(uint16_t cp)
+{
+    if (cp >= 0x410 && cp <= 0x44F)
+        return static_cast<uint8_t>(cp - 0x410 + 0x80);
+    for (int i = 0; i < 96; ++i)
+        if (Glyphs.CodePoint[i] == cp && cp != 0x20)
+            return GlyphByte(i);
+    return 0;
+}
+
+// The length of the well-formed UTF-8 sequence at `s` (2 to 4), or 0.
+static uint8_t Utf8Length(const uint8_t* s, uint8_t left, uint32_t& cp)
+{
+    uint8_t b = s[0];
+    uint8_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    if (n == 0 || n > left)
+        return 0;
+    cp = b & (0x7F >> n);
+    for (uint8_t i = 1; i < n; ++i) {
+        if ((s[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+static bool IsUtf8(const uint8_t* s, uint8_t len)
+{
+    for (uint8_t i = 0; i < len;) {
+        uint32_t cp;
+        uint8_t n = s[i] < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        if (n == 0)
+            return false;
+        i = static_cast<uint8_t>(i + n);
+    }
+    return true;
+}
+
+static void AppendHex(TextBuf<16>& text, uint32_t value, uint8_t digits)
+{
+    while (digits-- > 0)
+        AppendChar(text, static_cast<uint8_t>("0123456789ABCDEF"[(value >> (4 * digits)) & 15]));
+}
+
+uint8_t LineToMik(uint8_t* s, uint8_t& len, uint8_t& encoding, TextBuf<16>& glyph)
+{
+    bool high = false;
+    for (uint8_t i = 0; i < len; ++i) {
+        uint8_t c = s[i];
+        if (c >= 0x20 && c < 0x7F)
+            continue;
+        if ((c < 0x20 && c != '\t') || c == 0x7F) {
+            return FaultBadBytes;
+        }
+        high = high || c >= 0x80;
+    }
+    if (!high)
+        return NoMenuFault;
+    bool utf8 = IsUtf8(s, len);
+    if (encoding == EncodingUnknown)
+        encoding = utf8 ? EncodingUtf8 : EncodingMik;
+    if (encoding == EncodingMik) {
+        for (uint8_t i = 0; i < len; ++i)
+            if (s[i] == 0xFF) {  // no glyph
+                return FaultBadBytes;
+            }
+        return NoMenuFault;
+    }
+    if (!utf8) {
+        return FaultBadBytes;
+    }
+    uint8_t out = 0;
+    for (uint8_t i = 0; i < len;) {
+        uint32_t cp = s[i];
+        uint8_t n = cp < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        uint8_t b = cp < 0x80 ? static_cast<uint8_t>(cp) : cp > 0xFFFF ? 0 : MikByteFor(static_cast<uint16_t>(cp));
+        if (b == 0) {
+            glyph.Len = 0;
+            Append(glyph, "U+"_mik);
+            AppendHex(glyph, cp, cp > 0xFFFF ? 6 : 4);
+            return FaultNoGlyph;
+        }
+        s[out++] = b;
+        i = static_cast<uint8_t>(i + n);
+    }
+    len = out;
+    return NoMenuFault;
+}

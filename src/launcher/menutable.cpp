@@ -1,0 +1,72 @@
+// The games table as the parser leaves it: the nodes, the pool of their
+// texts, and the way from a node to what it takes from the nodes above it.
+#include "launcher/menufile.h"
+
+MenuNode MenuNodes[MaxNodes];
+uint8_t NodeCount;
+uint8_t MenuGameCount;
+uint8_t MenuPool[MenuPoolBytes];
+
+TextRef PoolText(uint16_t at)
+{
+    if (at == 0)
+        return TextRef{nullptr, 0};
+    return TextRef{MenuPool + at + 1, MenuPool[at]};
+}
+
+TextRef NodeText(const MenuNode& node, MenuText field)
+{
+    return PoolText(node.Texts[field]);
+}
+
+TextRef InheritedText(uint8_t node, MenuText field)
+{
+    while (node != NoParent && MenuNodes[node].Texts[field] == 0)
+        node = MenuNodes[node].Parent;
+    return node == NoParent ? TextRef{nullptr, 0} : NodeText(MenuNodes[node], field);
+}
+
+uint8_t LevelsFrom(uint8_t node)
+{
+    while (MenuNodes[node].MaxLevel == 0 && MenuNodes[node].Parent != NoParent)
+        node = MenuNodes[node].Parent;
+    return node;
+}
+
+uint8_t NoteFrom(uint8_t node)
+{
+    while (MenuNodes[node].NoteLines == 0 && MenuNodes[node].Parent != NoParent)
+        node = MenuNodes[node].Parent;
+    return node;
+}
+
+uint8_t FirstNumber(uint8_t node)
+{
+    uint8_t n = node;
+    while (MenuNodes[n].First == NoFirst && MenuNodes[n].Parent != NoParent)
+        n = MenuNodes[n].Parent;
+    return MenuNodes[n].First != NoFirst ? MenuNodes[n].First : MenuNodes[LevelsFrom(node)].MinLevel;
+}
+
+uint8_t ProgramFrom(uint8_t node)
+{
+    while (MenuNodes[node].Texts[ProgramText] == 0 && MenuNodes[node].Parent != NoParent)
+        node = MenuNodes[node].Parent;
+    return node;
+}
+
+uint8_t GameNode(uint8_t index)
+{
+    uint8_t n = 0;
+    for (;; ++n)
+        if (MenuNodes[n].Parent == NoParent && index-- == 0)
+            return n;
+}
+
+uint8_t ChoiceNode(uint8_t parent, uint8_t index)
+{
+    uint8_t n = static_cast<uint8_t>(parent + 1);
+    for (;; ++n)
+        if (MenuNodes[n].Parent == parent && index-- == 0)
+            return n;
+}

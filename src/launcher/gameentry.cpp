@@ -11,6 +11,8 @@
 #include "system/pc.h"
 #include "winstack/winstack.h"
 
+const uint8_t QuitCaptionWidth = 28;  // the Quit a submenu has unless its row says another
+
 // The submenus open on the way to the choice being run, outermost first;
 // released, innermost first, before the game runs.
 static TButtonMenu* OpenMenus[3];
@@ -38,43 +40,50 @@ static TextRef TitleOr(TextRef title, uint8_t node)
     return MadeTitle;
 }
 
-// A submenu's window and button places: its row's, or laid out as the
-// built-in ones are: buttons two rows apart from row 2, Quit three below the
-// last, in a window 39 columns wide in the middle of the screen below the title.
-struct SubmenuPlace {
-    uint8_t Column, Row, RightMinusLeft, BottomMinusTop, ButtonColumn, QuitRow;
-};
-
-static SubmenuPlace PlaceOf(uint8_t n)
+// A submenu's window and button places: its row's (the built-in games'), or
+// laid out by LayOutSubmenu for its count and widest caption, scrolling when
+// more choices than it shows.
+static void PlaceOf(uint8_t n, TMenuLayout& place)
 {
     const MenuNode& node = MenuNodes[n];
-    if (node.Window[2] != 0)
-        return SubmenuPlace{node.Window[0], node.Window[1], node.Window[2], node.Window[3], node.Window[4],
-                            node.Window[5]};
-    uint8_t quitRow = static_cast<uint8_t>(2 * node.Children + 3);
-    uint8_t height = static_cast<uint8_t>(quitRow + 2);
-    uint8_t row = height < 17 ? static_cast<uint8_t>((25 - height) / 2) : 4;
-    return SubmenuPlace{20, row, 39, height, 6, quitRow};
+    if (node.Window[2] != 0) {
+        place = TMenuLayout{node.Window[0], node.Window[1], node.Window[2], node.Window[3], node.Window[4],
+                            node.Window[5], node.Children};
+        return;
+    }
+    uint8_t widest = NodeText(node, QuitText).Len;
+    if (widest == 0)
+        widest = QuitCaptionWidth;
+    for (uint8_t i = 0; i < node.Children; ++i) {
+        uint8_t len = NodeText(MenuNodes[ChoiceNode(n, i)], CaptionText).Len;
+        if (len > widest)
+            widest = len;
+    }
+    LayOutSubmenu(node.Children, widest, place);
 }
 
-__attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const SubmenuPlace& place)
+__attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const TMenuLayout& place)
 {
     const MenuNode& node = MenuNodes[n];
     TButtonMenu* menu = NewButtonMenu(static_cast<int16_t>(node.Children + 1), 1);
     for (uint8_t i = 0; i < node.Children; ++i) {
         const MenuNode& choice = MenuNodes[ChoiceNode(n, i)];
-        uint8_t row = choice.Row != 0 ? choice.Row : static_cast<uint8_t>(2 + 2 * i);
+        uint8_t row = choice.Row != 0 ? choice.Row : ListRow(i);
         InsertButton(menu, NewSchemeButton(NodeText(choice, CaptionText), place.ButtonColumn, row));
     }
     TextRef quit = NodeText(node, QuitText);
     InsertButton(menu, NewSchemeButton(quit.Len != 0 ? quit : "            Quit            "_mik,
                                        place.ButtonColumn, place.QuitRow));
+    if (node.Window[2] == 0) {  // laid out: more choices than it shows scroll
+        menu->ScrollCount = node.Children;
+        menu->ShownCount = place.Shown;
+    }
     return menu;
 }
 
 // One round of a submenu loop: the window opens with `choice` current and
 // closes again; `choice` becomes the button chosen. False after Esc or Quit.
-static bool ChooseFrom(uint8_t n, const SubmenuPlace& place, TButtonMenu* menu, uint8_t& choice)
+static bool ChooseFrom(uint8_t n, const TMenuLayout& place, TButtonMenu* menu, uint8_t& choice)
 {
     OpenWindow(place.Column, place.Row, place.RightMinusLeft, place.BottomMinusTop, 15, Scheme.WindowBack,
                Scheme.WindowShadows, DoubleFrame, TitleOr(NodeText(MenuNodes[n], MenuTitleText), n));
@@ -192,7 +201,8 @@ static bool Choose(uint8_t n)
     }
     if (node.Children == 0)
         return ChooseLevel(n);
-    SubmenuPlace place = PlaceOf(n);
+    TMenuLayout place;
+    PlaceOf(n, place);
     TButtonMenu* menu = BuildSubmenu(n, place);
     OpenMenus[OpenMenuCount++] = menu;
     uint8_t choice = 0;

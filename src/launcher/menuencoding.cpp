@@ -85,9 +85,10 @@ uint8_t LineToMik(uint8_t* s, uint8_t& len, uint8_t& encoding, TextBuf<16>& glyp
     }
     if (!high)
         return NoMenuFault;
-    bool utf8 = IsUtf8(s, len);
+    // The first line with a byte over 7Fh tells the encoding; after it, a
+    // UTF-8 line is checked as it is turned into MIK.
     if (encoding == EncodingUnknown)
-        encoding = utf8 ? EncodingUtf8 : EncodingMik;
+        encoding = IsUtf8(s, len) ? EncodingUtf8 : EncodingMik;
     if (encoding == EncodingMik) {
         for (uint8_t i = 0; i < len; ++i)
             if (s[i] == 0xFF) {  // no glyph
@@ -95,14 +96,27 @@ uint8_t LineToMik(uint8_t* s, uint8_t& len, uint8_t& encoding, TextBuf<16>& glyp
             }
         return NoMenuFault;
     }
-    if (!utf8) {
-        return FaultBadBytes;
-    }
     uint8_t out = 0;
     for (uint8_t i = 0; i < len;) {
-        uint32_t cp = s[i];
-        uint8_t n = cp < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
-        uint8_t b = cp < 0x80 ? static_cast<uint8_t>(cp) : cp > 0xFFFF ? 0 : MikByteFor(static_cast<uint16_t>(cp));
+        uint8_t c = s[i];
+        uint8_t d = i + 1 < len ? s[i + 1] : 0;
+        // ASCII, and the Cyrillic letters А-я (D0 90-D0 BF, D1 80-D1 8F),
+        // which are most of what is not: MIK 80h-BFh.
+        if (c < 0x80) {
+            s[out++] = c;
+            ++i;
+            continue;
+        }
+        if ((c == 0xD0 && d >= 0x90 && d <= 0xBF) || (c == 0xD1 && d >= 0x80 && d <= 0x8F)) {
+            s[out++] = static_cast<uint8_t>(c == 0xD0 ? d - 0x10 : d + 0x30);
+            i = static_cast<uint8_t>(i + 2);
+            continue;
+        }
+        uint32_t cp;
+        uint8_t n = Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        if (n == 0)
+            return FaultBadBytes;
+        uint8_t b = cp > 0xFFFF ? 0 : MikByteFor(static_cast<uint16_t>(cp));
         if (b == 0) {
             glyph.Len = 0;
             Append(glyph, "U+"_mik);

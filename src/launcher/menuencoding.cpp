@@ -73,40 +73,27 @@ static void AppendHex(TextBuf<16>& text, uint32_t value, uint8_t digits)
 
 uint8_t LineToMik(uint8_t* s, uint8_t& len, uint8_t& encoding, TextBuf<16>& glyph)
 {
-    bool high = false;
-    for (uint8_t i = 0; i < len; ++i) {
-        uint8_t c = s[i];
-        if (c >= 0x20 && c < 0x7F)
-            continue;
-        if ((c < 0x20 && c != '\t') || c == 0x7F) {
-            return FaultBadBytes;
-        }
-        high = high || c >= 0x80;
-    }
-    if (!high)
-        return NoMenuFault;
-    // The first line with a byte over 7Fh tells the encoding; after it, a
-    // UTF-8 line is checked as it is turned into MIK.
-    if (encoding == EncodingUnknown)
-        encoding = IsUtf8(s, len) ? EncodingUtf8 : EncodingMik;
-    if (encoding == EncodingMik) {
-        for (uint8_t i = 0; i < len; ++i)
-            if (s[i] == 0xFF) {  // no glyph
-                return FaultBadBytes;
-            }
-        return NoMenuFault;
-    }
     uint8_t out = 0;
     for (uint8_t i = 0; i < len;) {
         uint8_t c = s[i];
-        uint8_t d = i + 1 < len ? s[i + 1] : 0;
-        // ASCII, and the Cyrillic letters А-я (D0 90-D0 BF, D1 80-D1 8F),
-        // which are most of what is not: MIK 80h-BFh.
-        if (c < 0x80) {
+        if (c < 0x80 || encoding == EncodingMik) {
+            // Control characters other than tab, and the blank FFh, are no text.
+            if ((c < 0x20 && c != '\t') || c == 0x7F || c == 0xFF)
+                return FaultBadBytes;
             s[out++] = c;
             ++i;
             continue;
         }
+        // The first line with a byte over 7Fh tells the encoding (what is
+        // before the byte is ASCII); after it, a UTF-8 line is checked as it
+        // is turned into MIK.
+        if (encoding == EncodingUnknown) {
+            encoding = IsUtf8(s + i, static_cast<uint8_t>(len - i)) ? EncodingUtf8 : EncodingMik;
+            continue;
+        }
+        uint8_t d = i + 1 < len ? s[i + 1] : 0;
+        // The Cyrillic letters А-я (D0 90-D0 BF, D1 80-D1 8F), most of what
+        // is not ASCII: MIK 80h-BFh.
         if ((c == 0xD0 && d >= 0x90 && d <= 0xBF) || (c == 0xD1 && d >= 0x80 && d <= 0x8F)) {
             s[out++] = static_cast<uint8_t>(c == 0xD0 ? d - 0x10 : d + 0x30);
             i = static_cast<uint8_t>(i + 2);

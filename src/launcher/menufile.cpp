@@ -553,8 +553,13 @@ static inline void FeedByte(uint8_t c)
 
 void MenuParseBytes(const uint8_t* bytes, uint16_t len)
 {
-    for (uint16_t i = 0; i < len; ++i)
-        FeedByte(bytes[i]);
+    for (uint16_t i = 0; i < len && !AtEnd; ++i) {
+        uint8_t c = bytes[i];
+        if (c >= 0x20 && LineLen < MaxLineBytes)
+            Line[LineLen++] = c;
+        else
+            FeedByte(c);
+    }
 }
 
 static void FeedText(TextRef text)

@@ -100,8 +100,9 @@ DosRunPlan PlanOf(const FlowCase& c)
     plan.Script = flow.Script;
     plan.StartMode = flow.StartMode;
     plan.GameMode = flow.GameMode;
-    plan.StartIn50Rows = flow.StartIn50Rows;
+    plan.StartRowIn50Rows = flow.StartRowIn50Rows;
     plan.MenuFile = flow.MenuFile;
+    plan.StartWithEspSet = flow.StartWithEspSet;
     for (const std::string& game : AllGames)
         if (std::find(flow.Missing.begin(), flow.Missing.end(), game) == flow.Missing.end())
             plan.Games.push_back(game);
@@ -250,13 +251,18 @@ const std::vector<Flow>& Flows()
         // have its memory back: it ends at once, as after any game.
         {"PrinceStaysResident", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
          "T"},
-        // Started in 50 rows (43 on an EGA) with the cursor on row 40, below
-        // the 25 rows the launcher's font leaves: the launcher ends on them.
-        {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", true},
+        // Started in 50 rows (43 on an EGA) with the cursor on row 40, or
+        // on row 26, the first below the 25 rows the launcher's font leaves:
+        // the launcher ends on them.
+        {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 40},
+        {"StartedIn50RowsOnRow26", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 26},
+        // Started with ESP's upper half set, as a DOS extender may leave it:
+        // the launcher's own stack is ESP as a whole.
+        {"StartedWithEspSet", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 0, {}, true},
         // A user's menu file in UTF-8 with CR LF: its fault in the box at
         // start, then its sound game in the main menu, run with its tail.
         {"UserMenuFile", Keys{S} + Enter + Keys{S} + Enter + Typed("5") + Keys{S} + Enter, {}, Ending::Game,
-         "KEEN4.EXE", " -level 5", -1, "", false, UserMenuFile},
+         "KEEN4.EXE", " -level 5", -1, "", 0, UserMenuFile},
     };
     return flows;
 }
@@ -278,7 +284,7 @@ std::vector<FlowCase> FlowCases()
             if (colourMode && Adapters()[a].Emulated == Adapter::Mda)
                 continue;  // a monochrome adapter has no colour mode to start in
             Adapter emulated = Adapters()[a].Emulated;
-            if (Flows()[f].StartIn50Rows && emulated != Adapter::Vga && emulated != Adapter::Ega)
+            if (Flows()[f].StartRowIn50Rows != 0 && emulated != Adapter::Vga && emulated != Adapter::Ega)
                 continue;  // no character generator, no 8x8 font to load
             cases.push_back(FlowCase{static_cast<int>(a), static_cast<int>(f)});
         }

@@ -24,8 +24,9 @@ struct Flow {
     std::string Tail;   // its command tail
     int StartMode = -1;  // a video mode set before the launcher starts
     std::string GameMode = {};  // how the stand-in game ends (game.cpp), "" as usual
-    bool StartIn50Rows = false;  // started in the 8x8 font with the cursor on row 40
+    int StartRowIn50Rows = 0;  // started in the 8x8 font with the cursor on this row (from 1), or 0
     std::string MenuFile = {};  // a user's KALDRO.INI beside the games, or none
+    bool StartWithEspSet = false;  // started with ESP's upper half set
 };
 const std::vector<Flow>& Flows();
 int FlowIndexOf(const std::string& name);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,18 @@ SavedScreen ReadScreen(const fs::path& path)
     return screen;
 }
 
+MachinePicture ReadPicture(const fs::path& path)
+{
+    MachinePicture picture;
+    std::string bytes = fs::exists(path) ? ReadAll(path) : std::string();
+    if (bytes.size() != 1024 + 256 + ScreenBytes)
+        return picture;
+    picture.Vectors.assign(bytes.begin(), bytes.begin() + 1024);
+    picture.Bios.assign(bytes.begin() + 1024, bytes.begin() + 1280);
+    picture.Cells.assign(bytes.begin() + 1280, bytes.end());
+    return picture;
+}
+
 std::string ScriptText(const DosRunPlan& plan)
 {
     std::string text = plan.Program + "\r\n";
@@ -66,8 +79,13 @@ std::string ScriptText(const DosRunPlan& plan)
         std::snprintf(mode, sizeof mode, "M %02X\r\n", plan.StartMode);
         text += mode;
     }
-    if (plan.StartIn50Rows)
-        text += "R\r\n";
+    if (plan.StartRowIn50Rows != 0) {
+        char row[16];
+        std::snprintf(row, sizeof row, "R %02X\r\n", plan.StartRowIn50Rows - 1);
+        text += row;
+    }
+    if (plan.StartWithEspSet)
+        text += "H\r\n";
     for (uint16_t item : plan.Script) {
         char word[8];
         if (item == ScreenMark)
@@ -84,22 +102,40 @@ std::string ScriptText(const DosRunPlan& plan)
 
 // DOSBox mounts the run's folder; DOSBox-X's drive is in memory, made from
 // the folder's files, and its root is the current folder. DOSBox-X's banner
-// would take a second of each session to draw.
+// would take a second of each session to draw. A direct run's exit code goes
+// to EXIT.TXT through the shell's error level, which writes nothing on the
+// screen, before the second picture is taken.
 std::string Config(const DosRunPlan& plan, const fs::path& folder)
 {
     bool x = DosEmulator == Emulator::DosBoxX;
     std::string drive = x ? "." : "\"" + folder.string() + "\"";
+    std::string run = "KTEST\n";
+    if (plan.Direct)
+        run = "SHOT86 BEFORE.BIN\n" + plan.Program + "\n"
+              "if errorlevel 2 goto high\n"
+              "if errorlevel 1 goto one\n"
+              "echo 0 >EXIT.TXT\n"
+              "goto done\n"
+              ":one\n"
+              "echo 1 >EXIT.TXT\n"
+              "goto done\n"
+              ":high\n"
+              "echo 2 or more >EXIT.TXT\n"
+              ":done\n"
+              "SHOT86 AFTER.BIN\n";
     return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n" + (x ? "startbanner=false\n" : "") +
-           "[cpu]\ncycles=" + (plan.Cycles != 0 ? std::to_string(plan.Cycles) : std::string("max")) + "\n"
+           "[cpu]\ncycles=" + (plan.Cycles != 0 ? std::to_string(plan.Cycles) : std::string("max")) + "\n" +
+           (plan.CpuType.empty() ? "" : "cputype=" + plan.CpuType + "\n") +
            "[mixer]\nnosound=true\n"
            "[speaker]\npcspeaker=false\n"
            "[autoexec]\n"
            "@echo off\n"
            "mount c " + drive + "\n"
-           "c:\n"
+           "c:\n" +
+           (plan.DosVersion.empty() ? "" : "ver set " + plan.DosVersion + "\n") +
            "cls\n"
-           "echo KALDRO DOS TEST\n"
-           "KTEST\n"
+           "echo KALDRO DOS TEST\n" +
+           run +
            "exit\n";
 }
 
@@ -159,6 +195,7 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
     fs::path build = dosBuild;
     fs::copy_file(build / "KALDRO.COM", folder / "KALDRO.COM");
     fs::copy_file(build / "KTEST.COM", folder / "KTEST.COM");
+    fs::copy_file(build / "SHOT86.COM", folder / "SHOT86.COM");
     for (const std::string& game : plan.Games)
         fs::copy_file(build / "GAME.COM", folder / game);
     for (const std::string& name : plan.Seams)
@@ -185,6 +222,18 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
     }
     if (code == CrashedStatus && DosEmulator == Emulator::DosBoxX) {
         outcome.Error = "DOSBox-X crashed in each of " + std::to_string(CrashRuns + 1) + " runs (see dosbox.log)";
+        return outcome;
+    }
+    if (plan.Direct) {
+        outcome.Before = ReadPicture(folder / "BEFORE.BIN");
+        outcome.After = ReadPicture(folder / "AFTER.BIN");
+        outcome.ExitCode = ReadAll(folder / "EXIT.TXT");
+        while (!outcome.ExitCode.empty() && std::isspace(static_cast<unsigned char>(outcome.ExitCode.back())))
+            outcome.ExitCode.pop_back();
+        if (DosEmulator == Emulator::DosBoxX)
+            outcome.Console = ReadAll(folder / "dosbox.log");
+        if (outcome.After.Vectors.empty())
+            outcome.Error = "no picture after " + plan.Program + " (" + emulator + " exit code " + std::to_string(code) + ")";
         return outcome;
     }
     if (!fs::exists(folder / "RESULT.TXT")) {
@@ -259,7 +308,7 @@ std::string DosBoxMissing(const std::string& dosBuild)
         if (!fs::exists(fs::path(NodePackageFolder) / "dist" / "wdosbox-x.wasm"))
             return "the npm package emulators is not in " + NodePackageFolder + " (bash scripts/setup installs it)";
     }
-    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM", "SEAMTEST.COM", "KEXEC.COM"})
+    for (const char* name : {"KALDRO.COM", "KTEST.COM", "GAME.COM", "SEAMTEST.COM", "KEXEC.COM", "SHOT86.COM"})
         if (!fs::exists(fs::path(dosBuild) / name))
             return dosBuild + "/" + name + " is missing (cmake --preset dos && cmake --build --preset dos)";
     return "";

@@ -35,9 +35,22 @@ struct DosRunPlan {
     std::vector<std::string> Games;  // the names GAME.COM is copied under
     std::vector<std::string> Seams;  // the names SEAMTEST.COM is copied under
     std::string GameMode = {};       // GAMEMODE.TXT for GAME.COM (game.cpp), or none
-    bool StartIn50Rows = false;      // KTEST loads the 8x8 font and puts the cursor on row 40
+    int StartRowIn50Rows = 0;        // KTEST loads the 8x8 font and puts the cursor on this row (from 1)
+    bool StartWithEspSet = false;    // KTEST starts the program with ESP's upper half set
     int Cycles = 0;                  // the emulated processor's speed: 0 as fast as it goes
     std::string MenuFile = {};       // KALDRO.INI in the games folder, or none
+    std::string CpuType = {};        // DOSBox-X's [cpu] cputype (8086, 80186, 286, 386), or its own
+    std::string DosVersion = {};     // "2 11": the shell's "ver set" before anything runs
+    // The autoexec runs Program itself, not KTEST, between two pictures of
+    // the machine that SHOT86.COM takes: for a processor KTEST cannot run on.
+    bool Direct = false;
+};
+
+// SHOT86.COM's picture of the machine (shot86.s).
+struct MachinePicture {
+    std::vector<uint8_t> Vectors;  // 1,024 bytes, empty when the file was not written
+    std::vector<uint8_t> Bios;     // 256 bytes from 0040:0000
+    std::vector<uint8_t> Cells;    // 4,000 bytes of the text screen
 };
 
 struct DosRunOutcome {
@@ -50,6 +63,12 @@ struct DosRunOutcome {
     SavedScreen Start, Final, Last;             // before the EXEC, after it, when keys ran out
     std::map<int, SavedScreen> Screens;         // by mark number, from 1
     std::map<int, std::vector<uint8_t>> Fonts;  // plane 2, 8,192 bytes, by mark number
+    // A direct run's: the machine before and after the program, its exit
+    // code as the shell saw it ("0", "1" or "2 or more") and, in DOSBox-X,
+    // the console's text.
+    MachinePicture Before, After;
+    std::string ExitCode;
+    std::string Console;
 
     uint32_t Number(const std::string& key) const;  // a hexadecimal RESULT.TXT value
     uint32_t GameNumber(const std::string& key) const;

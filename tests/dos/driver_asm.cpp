@@ -89,16 +89,19 @@ ExecChild:
     movw %sp, %bp
     movw 44(%bp), %dx           # past the 40 bytes saved and the return address
     movw 48(%bp), %bx
-    movw %sp, %cs:ExecSP
+    movl %esp, %cs:ExecESP
     movw %cs, %ax
     movw %ax, %es
-    movw $0x4B00, %ax
+    cmpb $0, %cs:ExecWithEspSet
+    je 1f
+    orl $0x56780000, %esp
+1:  movw $0x4B00, %ax
     int $0x21
     movw %ax, %cs:ExecAX
     setc %cs:ExecCF
     movw %cs, %ax
     movw %ax, %ss               # SS and SP together: no interrupt between
-    movw %cs:ExecSP, %sp
+    movl %cs:ExecESP, %esp
     popw %gs
     popw %fs
     popw %es
@@ -152,7 +155,7 @@ DosHook:
 
     .popsection
     .pushsection .data.keyboard_hook,"aw",@progbits
-    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector, OldDosVector
+    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector, OldDosVector, ExecWithEspSet
     .balign 4
 OldKeyboardVector: .long 0
 OldWaitVector: .long 0
@@ -162,10 +165,11 @@ CallerESP: .long 0
 CallerSS: .word 0
 CallerAX: .word 0
 CallerCS: .word 0
-ExecSP: .word 0
+ExecESP: .long 0
 ExecAX: .word 0
 HookBusy: .byte 0
 ExecCF: .byte 0
+ExecWithEspSet: .byte 0
 
     .popsection
     .pushsection .bss.keyboard_hook,"aw",@nobits

@@ -25,5 +25,8 @@ void ServeKeyboardPoll();  // the driver's; runs on the handler's stack, DS = ES
 
 // INT 21h AX=4B00h with DS:DX = path, ES:BX = parameter block, both in the
 // program's segment. Returns AX, with bit 16 set when DOS refused (carry).
+// With ExecWithEspSet, the call is made with ESP's upper half set, which DOS
+// leaves so for the program it starts; the driver's own ESP comes back whole.
+extern uint8_t ExecWithEspSet;
 __attribute__((regparm(0))) uint32_t ExecChild(uint32_t pathOfs, uint32_t blockOfs);
 }

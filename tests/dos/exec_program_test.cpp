@@ -82,6 +82,20 @@ TEST_F(ExecProgram, GivesTheGameItsTailByteForByteAndItsExitCodeBack)
     }
 }
 
+// A game that ends with ESP's upper half set, as a 32-bit game may: KEXEC.COM
+// takes its whole ESP back and still writes the result.
+TEST_F(ExecProgram, ComesBackFromAGameThatLeavesEspSet)
+{
+    std::ofstream(Games / "GAMEMODE.TXT") << "E";
+    ChildPlan plan = PlanChild(".", "PRINCE.EXE", "ZULBRAN", Path, {Kexec()});
+    std::string problem;
+    int exitCode = -1;
+    EXPECT_EQ(RunDosGame(plan, problem, &exitCode), 0) << problem;
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(exitCode, 7);
+    EXPECT_EQ(ReadValues(Games / "GAME.TXT")["tail"], HexText("ZULBRAN"));
+}
+
 TEST_F(ExecProgram, PassesBackTheErrorOfALoadDosRefuses)
 {
     ChildPlan plan = PlanChild(".", "PRINCE.EXE", " 1", Path, {Kexec()});

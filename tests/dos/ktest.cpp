@@ -6,6 +6,9 @@
 //
 // SCRIPT.TXT: the program's name, then tokens separated by blanks or line ends:
 //   M xx   set video mode xx before the program starts
+//   R xx   load the ROM's 8x8 font (50 rows, 43 on an EGA) and put the cursor
+//          on row xx (from 0) before the program starts
+//   H      start the program with ESP's upper half set
 //   S      save the screen to SCRNnn.BIN (nn counts the marks from 01)
 //   F      save the character generator's plane 2 to FONTnn.BIN
 //   xxxx   a BIOS key word (scan code, character) in hexadecimal
@@ -24,7 +27,7 @@ static const uint16_t FontMark = 0xFFFE;
 static uint8_t Script[2048];
 static char Program[80];       // zero-terminated
 static int16_t StartMode = -1;  // the M token's mode, or -1
-static bool StartIn50Rows;      // the R token: the 8x8 font, and the cursor on row 40
+static int16_t StartRowIn50Rows = -1;  // the R token's row, or -1
 static uint16_t Items[512];
 static uint16_t ItemCount;
 static uint16_t NextItem;
@@ -58,6 +61,7 @@ static bool ParseScript(uint16_t length)
     uint16_t at = 0;
     bool first = true;
     bool modeNext = false;
+    bool rowNext = false;
     while (at < length) {
         while (at < length && IsBlank(Script[at]))
             ++at;
@@ -84,15 +88,17 @@ static bool ParseScript(uint16_t length)
             hex = digit >= 0;
             value = static_cast<uint16_t>(value * 16 + digit);
         }
-        if (modeNext) {
+        if (modeNext || rowNext) {
             if (!hex)
                 return false;
-            StartMode = static_cast<int16_t>(value & 0xFF);
-            modeNext = false;
+            (modeNext ? StartMode : StartRowIn50Rows) = static_cast<int16_t>(value & 0xFF);
+            modeNext = rowNext = false;
         } else if (len == 1 && token[0] == 'M') {
             modeNext = true;
         } else if (len == 1 && token[0] == 'R') {
-            StartIn50Rows = true;
+            rowNext = true;
+        } else if (len == 1 && token[0] == 'H') {
+            ExecWithEspSet = 1;
         } else if (len == 1 && token[0] == 'S') {
             Items[ItemCount++] = SaveMark;
         } else if (len == 1 && token[0] == 'F') {
@@ -105,7 +111,7 @@ static bool ParseScript(uint16_t length)
         if (ItemCount == sizeof Items / sizeof Items[0])
             return false;
     }
-    return !first && !modeNext;
+    return !first && !modeNext && !rowNext;
 }
 
 // "SCRN" or "FONT", two decimal digits, ".BIN".
@@ -308,13 +314,13 @@ void ProgramMain()
         r.AX = static_cast<uint16_t>(StartMode);
         Intr(0x10, r);
     }
-    if (StartIn50Rows) {
+    if (StartRowIn50Rows >= 0) {
         Registers r{};
         r.AX = 0x1112;  // the ROM's 8x8 font: 50 rows on a VGA, 43 on an EGA
         Intr(0x10, r);
         r = Registers{};
         r.AH = 0x02;
-        r.DH = 39;
+        r.DH = static_cast<uint8_t>(StartRowIn50Rows);
         Intr(0x10, r);
     }
     SaveScreen("SCRN00.BIN");

@@ -67,9 +67,12 @@ StartUp:
     popw    %ax
     testw   $0x7000, %ax
 2:  popf                            # the flags as found; ZF is not kept
-    movw    %ax, %bx                # 0 or F000h in bits 12-15: not a 386
+    # The result waits on the stack: the version call returns the OEM's
+    # number in BH and DOS 5 a serial number in BL:CX.
+    pushw   %ax                     # 0 or F000h in bits 12-15: not a 386
     movb    $0x30, %ah              # DOS version: AL the major number, 0 before 2.0
     int     $0x21
+    popw    %bx
     cmpw    $0xF000, %bx
     je      .Lunfit
     testw   $0x7000, %bx

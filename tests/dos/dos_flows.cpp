@@ -154,11 +154,11 @@ Suite& TheRuns()
         suite.Plans.push_back(DosRunPlan{adapter.Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}});
     }
     // The launcher at 3,000 cycles, the speed of a slow PC, up to the main
-    // menu: how long it takes to start.
+    // menu and one move in it: how long it takes to start and to move.
     for (const DosAdapter& adapter : Adapters()) {
         if (Selected(adapter.Name))
             wanted.push_back(suite.Plans.size());
-        DosRunPlan timed{adapter.Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
+        DosRunPlan timed{adapter.Machine, "KALDRO.COM", {Key::Down, Key::Esc}, -1, {}, {}};
         timed.Cycles = 3000;
         suite.Plans.push_back(timed);
     }
@@ -170,6 +170,15 @@ Suite& TheRuns()
         timed.Cycles = 3000;
         timed.MenuFile = FiftyGames();
         suite.Plans.push_back(timed);
+    }
+    // The stand-in alone and under the launcher with a long environment.
+    for (bool under : {false, true}) {
+        if (Selected(Adapters()[0].Name))
+            wanted.push_back(suite.Plans.size());
+        DosRunPlan plan = under ? PlanOf(FlowCase{0, FlowIndexOf("Prince")})
+                                : DosRunPlan{Adapters()[0].Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}};
+        plan.ExtraEnvironment = LongEnvironmentBytes;
+        suite.Plans.push_back(plan);
     }
     std::vector<DosRunPlan> plans;
     for (size_t i : wanted)
@@ -313,6 +322,26 @@ const DosRunOutcome& AloneRunOf(int adapterIndex)
     return suite.Outcomes[suite.Cases.size() + adapterIndex];
 }
 
+const DosRunOutcome& LongEnvironmentRunOf(bool underTheLauncher)
+{
+    Suite& suite = TheRuns();
+    return suite.Outcomes[suite.Cases.size() + 3 * Adapters().size() + (underTheLauncher ? 1 : 0)];
+}
+
+GameMemory MemoryTheGameLoses(const DosRunOutcome& alone, const DosRunOutcome& under)
+{
+    GameMemory memory;
+    if (alone.Game.empty() || under.Game.empty() || under.GameNumber("parent_environment_paragraphs") == 0xFFFFFFFF) {
+        memory.Error = "the stand-in did not run" + std::string(alone.Game.empty() ? " alone" : " under the launcher") +
+                       " (" + alone.Error + under.Error + ")";
+        return memory;
+    }
+    memory.Lost = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
+    memory.Environment = under.GameNumber("parent_environment_paragraphs") * 16;
+    memory.Own = memory.Lost - memory.Environment;
+    return memory;
+}
+
 void PrintFigures()
 {
     if (!TheSuite)
@@ -357,26 +386,33 @@ void PrintFigures()
     std::printf("figure stack_live_at_exec %u %s\n", live, liveAt.c_str());
     for (size_t a = 0; a < Adapters().size(); ++a) {
         const DosRunOutcome& timed = suite.Outcomes[suite.Cases.size() + Adapters().size() + a];
-        if (timed.Result.count("first_key_wait"))  // timer counts of 1/1,193,182 s
+        if (timed.Result.count("first_key_wait")) {  // timer counts of 1/1,193,182 s
             std::printf("figure main_menu_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
                         timed.Number("first_key_wait") / 1193.182);
+            std::printf("figure menu_move_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
+                        timed.Number("first_key_taken") / 1193.182);
+        }
         const DosRunOutcome& fifty = suite.Outcomes[suite.Cases.size() + 2 * Adapters().size() + a];
         if (fifty.Result.count("first_key_wait"))
             std::printf("figure main_menu_50_games_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
                         fifty.Number("first_key_wait") / 1193.182);
     }
-    for (size_t a = 0; a < Adapters().size(); ++a) {
-        const DosRunOutcome& alone = AloneRunOf(static_cast<int>(a));
-        const DosRunOutcome& under =
-            FlowRunOf(FlowCase{static_cast<int>(a), FlowIndexOf("Prince")}).Dos;
-        if (alone.Game.empty() || under.Game.empty())
-            continue;
-        uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
-        std::printf("figure resident_%s %u free_alone=%u free_under=%u environment=%u environment_used=%u\n",
-                    Adapters()[a].Machine.c_str(), resident, alone.GameNumber("free_paragraphs") * 16,
-                    under.GameNumber("free_paragraphs") * 16, under.GameNumber("parent_environment_paragraphs") * 16,
-                    under.GameNumber("parent_environment_used"));
-    }
+    // What the game loses: "figure game_loses_MACHINE_ENVIRONMENT LOST own=
+    // environment= ..." with the environment the tests' (short) or 1 KB
+    // longer (long).
+    auto memoryFigure = [](const std::string& name, const DosRunOutcome& alone, const DosRunOutcome& under) {
+        GameMemory memory = MemoryTheGameLoses(alone, under);
+        if (!memory.Error.empty())
+            return;
+        std::printf("figure game_loses_%s %u own=%u environment=%u environment_used=%u free_alone=%u free_under=%u\n",
+                    name.c_str(), memory.Lost, memory.Own, memory.Environment,
+                    under.GameNumber("parent_environment_used"), alone.GameNumber("free_paragraphs") * 16,
+                    under.GameNumber("free_paragraphs") * 16);
+    };
+    for (size_t a = 0; a < Adapters().size(); ++a)
+        memoryFigure(Adapters()[a].Machine + "_short", AloneRunOf(static_cast<int>(a)),
+                     FlowRunOf(FlowCase{static_cast<int>(a), FlowIndexOf("Prince")}).Dos);
+    memoryFigure(Adapters()[0].Machine + "_long", LongEnvironmentRunOf(false), LongEnvironmentRunOf(true));
 }
 
 void RemoveRuns()

@@ -45,6 +45,20 @@ struct FlowRun {
 // The first call makes every run of the suite.
 const FlowRun& FlowRunOf(const FlowCase& c);
 const DosRunOutcome& AloneRunOf(int adapterIndex);  // the stand-in run without the launcher
+// The stand-in alone and the Prince flow with an environment of about 1 KB
+// more, on the first adapter.
+const DosRunOutcome& LongEnvironmentRunOf(bool underTheLauncher);
+const int LongEnvironmentBytes = 1024;
+
+// What a game loses to the launcher, as a user would measure it: the
+// stand-in's largest free block run alone, less the same under the
+// launcher; of it, the launcher's environment block, and the rest its own
+// part (its block and the two memory control blocks).
+struct GameMemory {
+    std::string Error;  // why there is no figure; empty when there is
+    uint32_t Lost = 0, Environment = 0, Own = 0;
+};
+GameMemory MemoryTheGameLoses(const DosRunOutcome& alone, const DosRunOutcome& under);
 
 // Where the dos build is; set by main.
 extern std::string DosBuildFolder;

@@ -257,29 +257,28 @@ TEST_P(DosAdapterTest, ColourSchemeAndShadows)
     EXPECT_EQ(run.Dos.Screens.at(1).State.Mode, Monochrome(TheAdapter()) ? 7 : 3);
 }
 
-// What the launcher keeps while a game runs: the stand-in's largest free
-// block alone, less the same under the launcher.
+// What a game loses to the launcher, measured as a user would: the
+// stand-in's largest free block alone, less the same under the launcher. Of
+// it, the environment block is the environment's cost, which DOSBox sizes to
+// the strings and DOSBox-X makes 1,152 bytes whatever they take; the rest,
+// the launcher's own part (its program segment prefix, the resident code
+// and data, the room for the live stack, two memory control blocks), is the
+// same with an environment of 1 KB more, and at most 3 KB. On the first
+// adapter also with that long environment.
 TEST_P(DosAdapterTest, ResidentWhileAGameRuns)
 {
-    const DosRunOutcome& alone = AloneRunOf(GetParam());
-    const DosRunOutcome& under = FlowRunOf(FlowCase{GetParam(), FlowIndexOf("Prince")}).Dos;
-    ASSERT_TRUE(alone.Error.empty()) << alone.Error;
-    ASSERT_FALSE(alone.Game.empty()) << "the stand-in did not run alone";
-    ASSERT_FALSE(under.Game.empty()) << "the stand-in did not run under the launcher";
-    uint32_t resident = (alone.GameNumber("free_paragraphs") - under.GameNumber("free_paragraphs")) * 16;
-    // DOSBox-X's DOS gives each program an environment block of 1,152 bytes
-    // whatever its strings take (DOSBox and MS-DOS size it to them): there
-    // the launcher is charged for the paragraphs its strings need.
-    if (DosEmulator == Emulator::DosBoxX) {
-        uint32_t block = under.GameNumber("parent_environment_paragraphs") * 16;
-        uint32_t needed = (under.GameNumber("parent_environment_used") + 15) / 16 * 16;
-        ASSERT_NE(under.GameNumber("parent_environment_used"), 0xFFFFFFFFu) << "the stand-in saw no environment";
-        if (block > needed)
-            resident -= block - needed;
-    }
-    // The program segment prefix, the environment, the resident code and
-    // data and room for the live stack: the rest is the game's.
-    EXPECT_LE(resident, 3072u);
+    GameMemory memory =
+        MemoryTheGameLoses(AloneRunOf(GetParam()), FlowRunOf(FlowCase{GetParam(), FlowIndexOf("Prince")}).Dos);
+    ASSERT_EQ(memory.Error, "");
+    EXPECT_LE(memory.Own, 3072u) << "lost " << memory.Lost << ", of it the environment " << memory.Environment;
+    EXPECT_GT(memory.Environment, 0u);
+    if (GetParam() != 0)
+        return;
+    GameMemory longer = MemoryTheGameLoses(LongEnvironmentRunOf(false), LongEnvironmentRunOf(true));
+    ASSERT_EQ(longer.Error, "");
+    EXPECT_GE(LongEnvironmentRunOf(true).GameNumber("parent_environment_used"),
+              static_cast<uint32_t>(LongEnvironmentBytes)) << "the long environment's strings";
+    EXPECT_EQ(longer.Own, memory.Own) << "lost " << longer.Lost << ", of it the environment " << longer.Environment;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dos, DosAdapterTest, ::testing::Range(0, static_cast<int>(Adapters().size())),

@@ -123,6 +123,11 @@ std::string Config(const DosRunPlan& plan, const fs::path& folder)
               "echo 2 or more >EXIT.TXT\n"
               ":done\n"
               "SHOT86 AFTER.BIN\n";
+    // A long environment: PADENV.BAT sets it and runs the rest; in DOSBox-X
+    // in a shell with room for it (its own has some 700 bytes), DOSBox's own
+    // has room.
+    if (plan.ExtraEnvironment > 0)
+        run = x ? "command /e:2048 /c PADENV.BAT\n" : "call PADENV.BAT\n";
     return "[dosbox]\nmachine=" + plan.Machine + "\nmemsize=16\n" + (x ? "startbanner=false\n" : "") +
            "[cpu]\ncycles=" + (plan.Cycles != 0 ? std::to_string(plan.Cycles) : std::string("max")) + "\n" +
            (plan.CpuType.empty() ? "" : "cputype=" + plan.CpuType + "\n") +
@@ -206,6 +211,13 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
         std::ofstream(folder / "KALDRO.INI", std::ios::binary) << plan.MenuFile;
     std::ofstream(folder / "SCRIPT.TXT", std::ios::binary) << ScriptText(plan);
     std::ofstream(folder / "dosbox.conf") << Config(plan, folder);
+    if (plan.ExtraEnvironment > 0) {
+        // "KALDRO_PADDINGn=", the value and its zero: 240 bytes a variable.
+        std::string batch = "@echo off\r\n";
+        for (int n = 0, left = plan.ExtraEnvironment; left > 17 && n < 10; ++n, left -= 240)
+            batch += "set KALDRO_PADDING" + std::to_string(n) + "=" + std::string(std::min(left, 240) - 17, 'x') + "\r\n";
+        std::ofstream(folder / "PADENV.BAT", std::ios::binary) << batch << "KTEST\r\n";
+    }
 
     // A crashed session wrote nothing back, so it starts again from the same
     // files; the log of its last crash is kept.

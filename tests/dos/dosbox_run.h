@@ -44,6 +44,9 @@ struct DosRunPlan {
     // The autoexec runs Program itself, not KTEST, between two pictures of
     // the machine that SHOT86.COM takes: for a processor KTEST cannot run on.
     bool Direct = false;
+    // Bytes of environment strings the autoexec sets besides the shell's own
+    // (variables of up to 240 bytes), for a program with a long environment.
+    int ExtraEnvironment = 0;
 };
 
 // SHOT86.COM's picture of the machine (shot86.s).

@@ -117,13 +117,34 @@ ExecChild:
 # free block is filled with CCh (INT 3) and given back, so that a program
 # that uses memory it gave away before the call meets the pattern, whether
 # DOS then loads the program or refuses it. Runs on the handler's stack.
+# The driver fills before its own call, ahead of the time it notes, and has
+# the handler pass that one call on (FillDone).
     .globl DosHook
 DosHook:
     cmpw $0x4B00, %ax
     jne 9f
     cmpb $0, %cs:HookBusy
     jne 9f
-    EnterHook
+    cmpb $0, %cs:FillDone
+    je 1f
+    movb $0, %cs:FillDone
+    jmp 9f
+1:  EnterHook
+    call FillLargestBlock
+    LeaveHook
+9:  ljmp *%cs:OldDosVector
+
+    .globl FillFreeMemory
+FillFreeMemory:
+    pushal
+    pushw %es
+    call FillLargestBlock
+    popw %es
+    popal
+    retl
+
+# Fills the largest free block with CCh; AX, BX, CX, DX, SI, DI and ES change.
+FillLargestBlock:
     movb $0x48, %ah
     movw $0xFFFF, %bx
     int $0x21                   # BX: the largest block there is
@@ -150,12 +171,11 @@ DosHook:
     movw %dx, %es
     movb $0x49, %ah
     int $0x21
-3:  LeaveHook
-9:  ljmp *%cs:OldDosVector
+3:  ret
 
     .popsection
     .pushsection .data.keyboard_hook,"aw",@progbits
-    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector, OldDosVector, ExecWithEspSet
+    .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector, OldDosVector, ExecWithEspSet, FillDone
     .balign 4
 OldKeyboardVector: .long 0
 OldWaitVector: .long 0
@@ -170,6 +190,7 @@ ExecAX: .word 0
 HookBusy: .byte 0
 ExecCF: .byte 0
 ExecWithEspSet: .byte 0
+FillDone: .byte 0
 
     .popsection
     .pushsection .bss.keyboard_hook,"aw",@nobits

@@ -19,8 +19,13 @@ extern uint16_t OldWaitVector[2];
 void NoWaitHook();
 extern uint16_t OldDosVector[2];
 // Its handler of INT 21h: at each load-and-execute it fills the largest free
-// block with CCh first, then passes the call on.
+// block with CCh first, then passes the call on; with FillDone set it passes
+// the next one on as it is and clears the flag.
 void DosHook();
+extern uint8_t FillDone;
+// The handler's fill, for the driver's own load: made before it notes the
+// time, so that the time from the load to the first key is the program's.
+__attribute__((regparm(0))) void FillFreeMemory();
 void ServeKeyboardPoll();  // the driver's; runs on the handler's stack, DS = ES = SS = CS
 
 // INT 21h AX=4B00h with DS:DX = path, ES:BX = parameter block, both in the

@@ -194,6 +194,8 @@ static uint32_t TimerNow()
 
 static uint32_t ExecTime;       // at the load-and-execute of the program
 static uint32_t FirstPollTime;  // at its first wait for a key
+static uint32_t FirstKeyTime;   // when the first key went into the buffer
+static uint32_t FirstKeyDone;   // at the wait for a key after it
 
 extern "C" void ServeKeyboardPoll()
 {
@@ -208,6 +210,8 @@ extern "C" void ServeKeyboardPoll()
     if (ChildPsp == 0) {
         ChildPsp = CurrentPsp();
         FirstPollTime = TimerNow();
+    } else if (FirstKeyTime != 0 && FirstKeyDone == 0) {
+        FirstKeyDone = TimerNow();
     }
     while (NextItem < ItemCount) {
         uint16_t item = Items[NextItem++];
@@ -219,6 +223,8 @@ extern "C" void ServeKeyboardPoll()
         r.AH = 0x05;  // store a keystroke
         r.CX = item;
         Intr(0x16, r);
+        if (FirstKeyTime == 0)
+            FirstKeyTime = TimerNow();
         return;
     }
     // The program waits for a key the script does not have: end it, as
@@ -257,6 +263,8 @@ static uint16_t RunProgram()
         BlankFcb[i] = ' ';
     Block = ExecBlock{0, FarPointerOf(EmptyTail).Ofs, seg, FarPointerOf(BlankFcb).Ofs, seg,
                       FarPointerOf(BlankFcb).Ofs, seg};
+    FillFreeMemory();
+    FillDone = 1;
     TimerCountsByOne(true);
     ExecTime = TimerNow();
     uint32_t result = ExecChild(FarPointerOf(Program).Ofs, FarPointerOf(Block).Ofs);
@@ -357,6 +365,8 @@ void ProgramMain()
     ResultHex("exit", r.AX, 4);
     // From the load-and-execute to the first wait for a key, in timer counts.
     ResultHex("first_key_wait", FirstPollTime != 0 ? FirstPollTime - ExecTime : 0, 8);
+    // From the first key to the next wait: what the program took for it.
+    ResultHex("first_key_taken", FirstKeyDone != 0 ? FirstKeyDone - FirstKeyTime : 0, 8);
     ResultHex("out_of_keys", RanOut ? 1 : 0, 1);
     ResultHex("keys_left", static_cast<uint16_t>(ItemCount - NextItem), 4);
     ResultHex("marks", MarkCount, 2);

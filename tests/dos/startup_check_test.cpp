@@ -45,12 +45,16 @@ const std::vector<DosRunOutcome>& Outcomes()
         std::vector<DosRunPlan> plans;
         for (const CheckCase& c : Cases()) {
             DosRunPlan plan{"vgaonly", c.Starts ? "KALDRO.COM" : "KALDRO", {Key::Esc}, -1, {}, {}};
-            plan.CpuType = Runs(c) ? c.CpuType : "";
+            plan.CpuType = c.CpuType;
             plan.DosVersion = c.DosVersion;
             plan.Direct = !c.Starts;
-            plans.push_back(plan);
+            if (Runs(c))
+                plans.push_back(plan);
         }
-        return RunInDosBox(plans, DosBuildFolder);
+        std::vector<DosRunOutcome> made = RunInDosBox(plans, DosBuildFolder), all;
+        for (size_t i = 0, k = 0; i < Cases().size(); ++i)
+            all.push_back(Runs(Cases()[i]) ? made[k++] : DosRunOutcome{});
+        return all;
     }();
     return outcomes;
 }
@@ -65,7 +69,10 @@ std::string RowOf(const std::vector<uint8_t>& cells, int row)  // from 0
 
 }  // namespace
 
-class StartUpCheck : public ::testing::TestWithParam<int> {};
+class StartUpCheck : public ::testing::TestWithParam<int> {
+protected:
+    static void TearDownTestSuite() { RemoveRunFolders(Outcomes()); }
+};
 
 TEST_P(StartUpCheck, RefusesOrStarts)
 {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <memory>
 #include <gtest/gtest.h>
@@ -180,6 +182,14 @@ Suite& TheRuns()
         plan.ExtraEnvironment = LongEnvironmentBytes;
         suite.Plans.push_back(plan);
     }
+    // With KALDRO_DOS_PROFILE set (scripts/measure-dos), a profile of the
+    // start-up on the first adapter at 3,000 cycles.
+    if (std::getenv("KALDRO_DOS_PROFILE") != nullptr)
+        wanted.push_back(suite.Plans.size());
+    DosRunPlan profiled{Adapters()[0].Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
+    profiled.Cycles = 3000;
+    profiled.Profile = true;
+    suite.Plans.push_back(profiled);
     std::vector<DosRunPlan> plans;
     for (size_t i : wanted)
         plans.push_back(suite.Plans[i]);
@@ -413,6 +423,24 @@ void PrintFigures()
         memoryFigure(Adapters()[a].Machine + "_short", AloneRunOf(static_cast<int>(a)),
                      FlowRunOf(FlowCase{static_cast<int>(a), FlowIndexOf("Prince")}).Dos);
     memoryFigure(Adapters()[0].Machine + "_long", LongEnvironmentRunOf(false), LongEnvironmentRunOf(true));
+    // The profile: "profile IP COUNT" for the launcher's own code (its
+    // offsets are KALDRO.elf's addresses), "profile outside COUNT" for the
+    // BIOS's and DOS's, DOS's load of the program among them.
+    const DosRunOutcome& profiled = suite.Outcomes[suite.Cases.size() + 2 * Adapters().size() + 2];
+    if (!profiled.Samples.empty()) {
+        uint16_t psp = static_cast<uint16_t>(profiled.Number("psp"));
+        std::map<int, int> counts;
+        for (const auto& [ip, cs] : profiled.Samples)
+            ++counts[cs == psp ? ip : -1];
+        std::printf("figure profile_samples_%s %zu at %u a tick, to the first key wait %.1f ms\n",
+                    Adapters()[0].Machine.c_str(), profiled.Samples.size(), 256u,
+                    profiled.Number("first_key_wait") / 1193.182);
+        for (const auto& [ip, count] : counts)
+            if (ip < 0)
+                std::printf("profile outside %d\n", count);
+            else
+                std::printf("profile %04x %d\n", ip, count);
+    }
 }
 
 void RemoveRuns()

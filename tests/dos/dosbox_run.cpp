@@ -86,6 +86,8 @@ std::string ScriptText(const DosRunPlan& plan)
     }
     if (plan.StartWithEspSet)
         text += "H\r\n";
+    if (plan.Profile)
+        text += "P\r\n";
     for (uint16_t item : plan.Script) {
         char word[8];
         if (item == ScreenMark)
@@ -259,6 +261,12 @@ DosRunOutcome RunOne(const DosRunPlan& plan, const std::string& dosBuild)
         outcome.Game = ReadValues(folder / "GAME.TXT");
     if (fs::exists(folder / "SEAM.TXT"))
         outcome.Seam = ReadValues(folder / "SEAM.TXT");
+    if (fs::exists(folder / "PROFILE.BIN")) {
+        std::string bytes = ReadAll(folder / "PROFILE.BIN");
+        for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+            outcome.Samples.push_back({static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8),
+                                       static_cast<uint16_t>(static_cast<uint8_t>(bytes[i + 2]) | static_cast<uint8_t>(bytes[i + 3]) << 8)});
+    }
     outcome.Start = ReadScreen(folder / "SCRN00.BIN");
     outcome.Final = ReadScreen(folder / "FINAL.BIN");
     outcome.Last = ReadScreen(folder / "LAST.BIN");

@@ -47,6 +47,7 @@ struct DosRunPlan {
     // Bytes of environment strings the autoexec sets besides the shell's own
     // (variables of up to 240 bytes), for a program with a long environment.
     int ExtraEnvironment = 0;
+    bool Profile = false;  // KTEST samples the program's IP up to its first wait for a key
 };
 
 // SHOT86.COM's picture of the machine (shot86.s).
@@ -72,6 +73,7 @@ struct DosRunOutcome {
     MachinePicture Before, After;
     std::string ExitCode;
     std::string Console;
+    std::vector<std::pair<uint16_t, uint16_t>> Samples;  // a profile's IP and CS, in the order taken
 
     uint32_t Number(const std::string& key) const;  // a hexadecimal RESULT.TXT value
     uint32_t GameNumber(const std::string& key) const;

@@ -134,6 +134,38 @@ DosHook:
     LeaveHook
 9:  ljmp *%cs:OldDosVector
 
+    # The profile's timer handler. It borrows AX and BX, kept in the code
+    # segment, and touches nothing of the interrupted stack but the
+    # interrupt's own frame; BP addresses it through SS.
+    .globl TimerHook
+TimerHook:
+    cmpb $0, %cs:Sampling
+    je 8f
+    movw %ax, %cs:TimerAX
+    movw %bx, %cs:TimerBX
+    movw %cs:SampleCount, %bx
+    cmpw $2048, %bx
+    jae 2f
+    incw %cs:SampleCount
+    shlw $2, %bx
+    movw %bp, %cs:TimerBP
+    movw %sp, %bp
+    movw (%bp), %ax             # IP
+    movw %ax, %cs:Samples(%bx)
+    movw 2(%bp), %ax            # CS
+    movw %ax, %cs:Samples+2(%bx)
+    movw %cs:TimerBP, %bp
+2:  decb %cs:TimerDivider       # every 256th to the BIOS
+    jz 3f
+    movb $0x20, %al             # end of interrupt to the controller
+    outb %al, $0x20
+    movw %cs:TimerBX, %bx
+    movw %cs:TimerAX, %ax
+    iretw
+3:  movw %cs:TimerBX, %bx
+    movw %cs:TimerAX, %ax
+8:  ljmp *%cs:OldTimerVector
+
     .globl FillFreeMemory
 FillFreeMemory:
     pushal
@@ -176,6 +208,7 @@ FillLargestBlock:
     .popsection
     .pushsection .data.keyboard_hook,"aw",@progbits
     .globl HookBusy, OldKeyboardVector, CallerCS, OldWaitVector, OldDosVector, ExecWithEspSet, FillDone
+    .globl OldTimerVector, Sampling, SampleCount
     .balign 4
 OldKeyboardVector: .long 0
 OldWaitVector: .long 0
@@ -191,12 +224,22 @@ HookBusy: .byte 0
 ExecCF: .byte 0
 ExecWithEspSet: .byte 0
 FillDone: .byte 0
+OldTimerVector: .long 0
+SampleCount: .word 0
+TimerAX: .word 0
+TimerBX: .word 0
+TimerBP: .word 0
+Sampling: .byte 0
+TimerDivider: .byte 0
 
     .popsection
     .pushsection .bss.keyboard_hook,"aw",@nobits
     .balign 4
     .skip 1536
 HookStackTop:
+    .globl Samples
+Samples:
+    .skip 8192
     .popsection
     .code16gcc
 )");

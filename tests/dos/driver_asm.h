@@ -18,6 +18,17 @@ void KeyboardHook();
 extern uint16_t OldWaitVector[2];
 void NoWaitHook();
 extern uint16_t OldDosVector[2];
+// Its handler of INT 08h for a profile: while Sampling is set, each timer
+// interrupt notes the interrupted IP and CS in Samples, up to SampleLimit of
+// them; the timer runs ProfileRate times as fast as the BIOS's, whose own
+// handler gets every ProfileRate-th interrupt, so the BIOS's time holds.
+extern uint16_t OldTimerVector[2];
+extern volatile uint8_t Sampling;
+extern uint16_t SampleCount;
+const uint16_t SampleLimit = 2048;
+const uint16_t ProfileRate = 256;
+extern uint16_t Samples[2 * SampleLimit];
+void TimerHook();
 // Its handler of INT 21h: at each load-and-execute it fills the largest free
 // block with CCh first, then passes the call on; with FillDone set it passes
 // the next one on as it is and clears the flag.

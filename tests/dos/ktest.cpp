@@ -9,6 +9,9 @@
 //   R xx   load the ROM's 8x8 font (50 rows, 43 on an EGA) and put the cursor
 //          on row xx (from 0) before the program starts
 //   H      start the program with ESP's upper half set
+//   P      profile the program up to its first wait for a key: PROFILE.BIN
+//          holds the IP and CS of each timer interrupt, ProfileRate times a
+//          BIOS tick
 //   S      save the screen to SCRNnn.BIN (nn counts the marks from 01)
 //   F      save the character generator's plane 2 to FONTnn.BIN
 //   xxxx   a BIOS key word (scan code, character) in hexadecimal
@@ -28,6 +31,7 @@ static uint8_t Script[2048];
 static char Program[80];       // zero-terminated
 static int16_t StartMode = -1;  // the M token's mode, or -1
 static int16_t StartRowIn50Rows = -1;  // the R token's row, or -1
+static bool Profile;                    // the P token
 static uint16_t Items[512];
 static uint16_t ItemCount;
 static uint16_t NextItem;
@@ -97,6 +101,8 @@ static bool ParseScript(uint16_t length)
             modeNext = true;
         } else if (len == 1 && token[0] == 'R') {
             rowNext = true;
+        } else if (len == 1 && token[0] == 'P') {
+            Profile = true;
         } else if (len == 1 && token[0] == 'H') {
             ExecWithEspSet = 1;
         } else if (len == 1 && token[0] == 'S') {
@@ -208,6 +214,7 @@ extern "C" void ServeKeyboardPoll()
     if (CallerCS != CurrentPsp())
         return;
     if (ChildPsp == 0) {
+        Sampling = 0;
         ChildPsp = CurrentPsp();
         FirstPollTime = TimerNow();
     } else if (FirstKeyTime != 0 && FirstKeyDone == 0) {
@@ -267,8 +274,23 @@ static uint16_t RunProgram()
     FillDone = 1;
     TimerCountsByOne(true);
     ExecTime = TimerNow();
+    FarPtr oldTimer = GetVector(0x08);
+    if (Profile) {
+        OldTimerVector[0] = oldTimer.Ofs;
+        OldTimerVector[1] = oldTimer.Seg;
+        SetVector(0x08, FarPtr{seg, static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&TimerHook))});
+        PortOut(0x43, 0x34);  // channel 0, mode 2, ProfileRate times as fast
+        PortOut(0x40, 0);
+        PortOut(0x40, 65536 / ProfileRate / 256);
+        Sampling = 1;
+    }
     uint32_t result = ExecChild(FarPointerOf(Program).Ofs, FarPointerOf(Block).Ofs);
+    Sampling = 0;
     TimerCountsByOne(false);
+    if (Profile) {
+        SetVector(0x08, oldTimer);
+        WriteFarFile("PROFILE.BIN", seg, FarPointerOf(Samples).Ofs, static_cast<uint16_t>(SampleCount * 4));
+    }
     return (result >> 16) != 0 ? static_cast<uint16_t>(result) : 0;
 }
 

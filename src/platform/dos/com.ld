@@ -75,7 +75,10 @@ SECTIONS
     ASSERT(ProgramEnd <= 0x10000, "the program does not fit its 64 KB segment")
 
     BssBytes = BssEnd - BssStart;
-    ResidentBssBytes = ResidentBssEnd - ResidentBssStart;
+    BssDwords = (BssBytes + 3) / 4;
+    StackDwords = StackBytes / 4;
+    ASSERT(StackBytes % 4 == 0, "the start-up paints the stack four bytes at a time")
+    ResidentBssWords = (ResidentBssEnd - ResidentBssStart) / 2;
     ExecKeepParagraphs = GiveBackAtExec ? ResidentEnd / 16 : 0;
     HeapArenaBytes = HeapArenaEnd - HeapArenaStart;
     ProgramParagraphs = (ProgramEnd + 15) / 16;

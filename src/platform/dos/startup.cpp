@@ -102,19 +102,21 @@ ProcessorChecked:
     # The stack inside the image, and ESP's upper half clear: the compiler's
     # code addresses the stack through ESP.
     movl    $StackTop, %esp
+    # Four bytes a store: at 3,000 cycles byte stores took 5 ms of the start.
+    # The uninitialised data's last store may reach into the stack, which is
+    # painted after it.
     cld
+    xorl    %eax, %eax
     movw    $ResidentBssStart, %di
-    movw    $ResidentBssBytes, %cx
-    xorb    %al, %al
-    rep stosb
+    movw    $ResidentBssWords, %cx
+    rep stosw
     movw    $BssStart, %di
-    movw    $BssBytes, %cx
-    xorb    %al, %al
-    rep stosb
+    movw    $BssDwords, %cx
+    rep stosl
     movw    $StackBottom, %di
-    movw    $StackBytes, %cx
-    movb    $0xA5, %al
-    rep stosb
+    movw    $StackDwords, %cx
+    movl    $0xA5A5A5A5, %eax
+    rep stosl
     # Keep only the program's own paragraphs: the rest is for the games.
     movb    $0x4A, %ah
     movw    $ProgramParagraphs, %bx

@@ -1,9 +1,10 @@
 #include "dos_flows.h"
 #include "games_table.h"
 #include <algorithm>
-#include <cstdlib>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <filesystem>
 #include <memory>
@@ -332,6 +333,20 @@ const DosRunOutcome& AloneRunOf(int adapterIndex)
     return suite.Outcomes[suite.Cases.size() + adapterIndex];
 }
 
+// The figures as they are printed, for KALDRO_DOS_FIGURES.
+static std::string FigureText;
+
+__attribute__((format(printf, 1, 2))) static void Figure(const char* format, ...)
+{
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fputs(line, stdout);
+    FigureText += line;
+}
+
 const DosRunOutcome& LongEnvironmentRunOf(bool underTheLauncher)
 {
     Suite& suite = TheRuns();
@@ -380,7 +395,8 @@ void PrintFigures()
     size_t flows = 0;
     for (const FlowRun& run : suite.Runs)
         flows += run.Dos.Result.count("stack_used");
-    std::printf("DOS figures over %zu flows in %s:\n", flows, EmulatorName());
+    Figure("DOS figures over %zu flows in %s:\n", flows, EmulatorName());
+    Figure("figure flows %zu\n", flows);
     if (DosEmulator == Emulator::DosBoxX) {
         int crashes = 0, runs = 0;
         for (const DosRunOutcome& outcome : suite.Outcomes)
@@ -388,36 +404,35 @@ void PrintFigures()
                 crashes += outcome.Crashes;
                 runs += 1 + outcome.Crashes;
             }
-        std::printf("figure sessions_crashed %d of %d sessions\n", crashes, runs);
+        Figure("figure sessions_crashed %d of %d sessions\n", crashes, runs);
     }
-    std::printf("figure stack_high_water %u %s\n", stack, stackAt.c_str());
-    std::printf("figure heap_high_water %u %s\n", heap, heapAt.c_str());
-    std::printf("figure heap_arena %u\n", arena);
-    std::printf("figure stack_live_at_exec %u %s\n", live, liveAt.c_str());
+    Figure("figure stack_high_water %u %s\n", stack, stackAt.c_str());
+    Figure("figure heap_high_water %u %s\n", heap, heapAt.c_str());
+    Figure("figure heap_arena %u\n", arena);
+    Figure("figure stack_live_at_exec %u %s\n", live, liveAt.c_str());
     for (size_t a = 0; a < Adapters().size(); ++a) {
         const DosRunOutcome& timed = suite.Outcomes[suite.Cases.size() + Adapters().size() + a];
         if (timed.Result.count("first_key_wait")) {  // timer counts of 1/1,193,182 s
-            std::printf("figure main_menu_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
-                        timed.Number("first_key_wait") / 1193.182);
-            std::printf("figure menu_move_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
-                        timed.Number("first_key_taken") / 1193.182);
+            Figure("figure main_menu_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
+                   timed.Number("first_key_wait") / 1193.182);
+            Figure("figure menu_move_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
+                   timed.Number("first_key_taken") / 1193.182);
         }
         const DosRunOutcome& fifty = suite.Outcomes[suite.Cases.size() + 2 * Adapters().size() + a];
         if (fifty.Result.count("first_key_wait"))
-            std::printf("figure main_menu_50_games_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
-                        fifty.Number("first_key_wait") / 1193.182);
+            Figure("figure main_menu_50_games_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
+                   fifty.Number("first_key_wait") / 1193.182);
     }
-    // What the game loses: "figure game_loses_MACHINE_ENVIRONMENT LOST own=
-    // environment= ..." with the environment the tests' (short) or 1 KB
-    // longer (long).
+    // What the game loses: "figure game_loses_MACHINE_LENGTH LOST own=...
+    // environment=...", with the tests' environment (short) or one of 1 KB
+    // more (long).
     auto memoryFigure = [](const std::string& name, const DosRunOutcome& alone, const DosRunOutcome& under) {
         GameMemory memory = MemoryTheGameLoses(alone, under);
         if (!memory.Error.empty())
             return;
-        std::printf("figure game_loses_%s %u own=%u environment=%u environment_used=%u free_alone=%u free_under=%u\n",
-                    name.c_str(), memory.Lost, memory.Own, memory.Environment,
-                    under.GameNumber("parent_environment_used"), alone.GameNumber("free_paragraphs") * 16,
-                    under.GameNumber("free_paragraphs") * 16);
+        Figure("figure game_loses_%s %u own=%u environment=%u environment_used=%u free_alone=%u free_under=%u\n",
+               name.c_str(), memory.Lost, memory.Own, memory.Environment, under.GameNumber("parent_environment_used"),
+               alone.GameNumber("free_paragraphs") * 16, under.GameNumber("free_paragraphs") * 16);
     };
     for (size_t a = 0; a < Adapters().size(); ++a)
         memoryFigure(Adapters()[a].Machine + "_short", AloneRunOf(static_cast<int>(a)),
@@ -426,21 +441,22 @@ void PrintFigures()
     // The profile: "profile IP COUNT" for the launcher's own code (its
     // offsets are KALDRO.elf's addresses), "profile outside COUNT" for the
     // BIOS's and DOS's, DOS's load of the program among them.
-    const DosRunOutcome& profiled = suite.Outcomes[suite.Cases.size() + 2 * Adapters().size() + 2];
+    const DosRunOutcome& profiled = suite.Outcomes[suite.Cases.size() + 3 * Adapters().size() + 2];
     if (!profiled.Samples.empty()) {
         uint16_t psp = static_cast<uint16_t>(profiled.Number("psp"));
         std::map<int, int> counts;
         for (const auto& [ip, cs] : profiled.Samples)
             ++counts[cs == psp ? ip : -1];
-        std::printf("figure profile_samples_%s %zu at %u a tick, to the first key wait %.1f ms\n",
-                    Adapters()[0].Machine.c_str(), profiled.Samples.size(), 256u,
-                    profiled.Number("first_key_wait") / 1193.182);
+        Figure("figure profile_samples_%s %zu first_key_wait_ms=%.1f\n", Adapters()[0].Machine.c_str(),
+               profiled.Samples.size(), profiled.Number("first_key_wait") / 1193.182);
         for (const auto& [ip, count] : counts)
             if (ip < 0)
-                std::printf("profile outside %d\n", count);
+                Figure("profile outside %d\n", count);
             else
-                std::printf("profile %04x %d\n", ip, count);
+                Figure("profile %04x %d\n", ip, count);
     }
+    if (const char* path = std::getenv("KALDRO_DOS_FIGURES"))
+        std::ofstream(path, std::ios::binary) << FigureText;
 }
 
 void RemoveRuns()

@@ -25,6 +25,9 @@ int main(int argc, char** argv)
     NodePackageFolder = KALDRO_NODE_PACKAGE;
     if (const char* folder = std::getenv("KALDRO_NODE_PACKAGE"))
         NodePackageFolder = folder;
+    // Figures of an earlier run are not this one's.
+    if (const char* figures = std::getenv("KALDRO_DOS_FIGURES"))
+        std::remove(figures);
     std::string missing = DosBoxMissing(DosBuildFolder);
     if (!missing.empty()) {
         bool ci = std::getenv("CI") != nullptr;

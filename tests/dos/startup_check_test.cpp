@@ -1,8 +1,9 @@
 // The start-up's check for a 386 and DOS 3.0: KALDRO.COM run by the shell on
 // an 8086, an 80186 and a 286 (DOSBox-X's cputype) and under DOS 2.11 (the
 // shell's "ver set") says its one line and ends with exit code 1, with the
-// vectors, the video mode and the screen as they were, that line apart; on a
-// 386 and under DOS 3.0 it starts. SHOT86.COM, 8086 code, takes the
+// vectors, the video mode and the screen as they were, that line apart;
+// under DOS 1.0, which has no exit code, it ends all the same; on a 386 and
+// under DOS 3.0 it starts. SHOT86.COM, 8086 code, takes the
 // machine's picture before and after, since the test driver needs a 386.
 #include <gtest/gtest.h>
 #include <string>
@@ -20,13 +21,15 @@ struct CheckCase {
     std::string CpuType;     // DOSBox-X's, or "" for the emulator's own (a 386 or later)
     std::string DosVersion;  // "" for the emulator's own (5.0)
     bool Starts;
+    const char* ExitCode = "1";  // of a refusal, as the shell's error level shows it
 };
 
 const std::vector<CheckCase>& Cases()
 {
     static const std::vector<CheckCase> cases = {
         {"8086", "8086", "", false},      {"80186", "80186", "", false}, {"286", "286", "", false},
-        {"386", "386", "", true},         {"Dos2", "", "2 11", false},   {"Dos3", "", "3 00", true},
+        {"386", "386", "", true},         {"Dos1", "", "1 00", false, "0"}, {"Dos2", "", "2 11", false},
+        {"Dos3", "", "3 00", true},
     };
     return cases;
 }
@@ -89,7 +92,7 @@ TEST_P(StartUpCheck, RefusesOrStarts)
                   std::string::npos);
         return;
     }
-    EXPECT_EQ(run.ExitCode, "1");
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
     if (DosEmulator == Emulator::DosBoxX) {
         EXPECT_NE(run.Console.find(Needs + "\r\n"), std::string::npos) << run.Console;
     }

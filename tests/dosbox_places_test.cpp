@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -118,50 +119,69 @@ protected:
     }
 };
 
-// Another user who may write to a folder on the way to the hand-over folder
-// could swap the folder, and their KEXEC.COM would run with the games
-// folder as C:. Such a TMPDIR is refused with a line that says so; the
-// user's runtime folder is taken where it is a safe one.
+// What a refusal of a place within another user's reach adds.
+const std::string OthersCouldSwapIt = ", so another user could put a program of theirs in its place";
+
+// Another user who may write to a folder on the way to the hand-over folder,
+// or who owns a link on the way, could swap the folder, and their KEXEC.COM
+// would run with the games folder as C:. Such a TMPDIR is refused with a
+// line that says so; a TMPDIR that is missing or no folder is refused
+// plainly; the user's runtime folder is taken where it is a safe one.
 TEST_F(DosboxPlaces, TheHandOverFolderIsWhereNoOneElseCanReachIt)
 {
     MakeGame();
     OtherUser nobody = Nobody();
+    enum Made { Folder, Missing, File, OwnLink, ForeignLink, ForeignFolder };
     struct Case {
         const char* What;
         std::string Tmp;       // under Root
+        Made How;
         fs::perms Mode;
-        bool Foreign;          // owned by another user (needs root)
         std::string Runtime;   // XDG_RUNTIME_DIR under Root, or empty for none
         std::string Problem;   // after "no folder for DOSBox is made in <TMPDIR>: "
         std::string MadeIn;    // where the folder is made, when it is
     } cases[] = {
-        {"TMPDIR of the user's own", "own", fs::perms(0755), false, "", "", "own"},
-        {"TMPDIR writable by all, sticky", "sticky", fs::perms(01777), false, "", "", "sticky"},
-        {"TMPDIR writable by all, not sticky", "open", fs::perms(0777), false, "",
-         "<TMPDIR> can be written by other users and lacks the sticky bit", ""},
-        {"TMPDIR writable by its group", "group", fs::perms(0775), false, "",
-         "<TMPDIR> can be written by other users and lacks the sticky bit", ""},
-        {"TMPDIR in a folder writable by all", "open/own", fs::perms(0700), false, "",
-         "<ROOT>/open can be written by other users and lacks the sticky bit", ""},
-        {"TMPDIR of another user's", "foreign", fs::perms(0755), true, "", "<TMPDIR> belongs to another user", ""},
-        {"a safe runtime folder goes first", "open", fs::perms(0777), false, "run", "", "run"},
-        {"an unsafe runtime folder is passed over", "own", fs::perms(0755), false, "open", "", "own"},
+        {"TMPDIR of the user's own", "own", Folder, fs::perms(0755), "", "", "own"},
+        {"TMPDIR writable by all, sticky", "sticky", Folder, fs::perms(01777), "", "", "sticky"},
+        {"TMPDIR writable by all, not sticky", "open", Folder, fs::perms(0777), "",
+         "<TMPDIR> can be written by other users and lacks the sticky bit" + OthersCouldSwapIt, ""},
+        {"TMPDIR writable by its group", "group", Folder, fs::perms(0775), "",
+         "<TMPDIR> can be written by other users and lacks the sticky bit" + OthersCouldSwapIt, ""},
+        {"TMPDIR in a folder writable by all", "open/own", Folder, fs::perms(0700), "",
+         "<ROOT>/open can be written by other users and lacks the sticky bit" + OthersCouldSwapIt, ""},
+        {"TMPDIR of another user's", "foreign", ForeignFolder, fs::perms(0755), "",
+         "<TMPDIR> belongs to another user" + OthersCouldSwapIt, ""},
+        {"TMPDIR through a link of the user's", "link", OwnLink, fs::perms(0755), "", "", "run"},
+        {"TMPDIR through a link of another user's", "link", ForeignLink, fs::perms(0755), "",
+         "<TMPDIR> belongs to another user" + OthersCouldSwapIt, ""},
+        {"TMPDIR that does not exist", "none", Missing, fs::perms(0755), "", "<TMPDIR> does not exist", ""},
+        {"TMPDIR that is a file", "file", File, fs::perms(0644), "", "<TMPDIR> is not a folder", ""},
+        {"a safe runtime folder goes first", "open", Folder, fs::perms(0777), "run", "", "run"},
+        {"an unsafe runtime folder is passed over", "own", Folder, fs::perms(0755), "open", "", "own"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        if (c.Foreign && !(geteuid() == 0 && nobody.Found)) {
+        bool foreign = c.How == ForeignLink || c.How == ForeignFolder;
+        if (foreign && !(geteuid() == 0 && nobody.Found)) {
             std::cout << "skipping \"" << c.What << "\": it needs root and a user nobody\n";
             continue;
         }
         fs::path tmp = Root / c.Tmp;
-        fs::create_directories(tmp);
         fs::create_directories(Root / "run");
         fs::create_directories(Root / "open");
         fs::permissions(Root / "run", fs::perms(0700));
         fs::permissions(Root / "open", fs::perms(0777));
-        fs::permissions(tmp, c.Mode);
-        if (c.Foreign) {
-            ASSERT_EQ(chown(tmp.c_str(), nobody.Uid, nobody.Gid), 0);
+        fs::remove_all(tmp);
+        if (c.How == Folder || c.How == ForeignFolder)
+            fs::create_directories(tmp);
+        else if (c.How == File)
+            Write(tmp, "", c.Mode);
+        else if (c.How == OwnLink || c.How == ForeignLink)
+            fs::create_directory_symlink(Root / "run", tmp);
+        if (c.How == Folder || c.How == ForeignFolder)
+            fs::permissions(tmp, c.Mode);
+        if (foreign) {
+            ASSERT_EQ(lchown(tmp.c_str(), nobody.Uid, nobody.Gid), 0);
         }
         SetEnv("TMPDIR", tmp.string());
         SetEnv("XDG_RUNTIME_DIR", c.Runtime.empty() ? std::nullopt : std::optional((Root / c.Runtime).string()));
@@ -170,8 +190,7 @@ TEST_F(DosboxPlaces, TheHandOverFolderIsWhereNoOneElseCanReachIt)
         Outcome outcome = RunThroughKexec();
         if (c.MadeIn.empty()) {
             std::string expected = "no folder for DOSBox is made in " + tmp.string() + ": " + c.Problem +
-                                   ", so another user could put a program of theirs in its place; set TMPDIR to "
-                                   "a folder of your own";
+                                   "; set TMPDIR to a folder of your own";
             for (auto [mark, value] : {std::pair{"<TMPDIR>", tmp.string()}, {"<ROOT>", Root.string()}})
                 if (size_t at = expected.find(mark); at != std::string::npos)
                     expected.replace(at, std::string(mark).size(), value);
@@ -183,31 +202,105 @@ TEST_F(DosboxPlaces, TheHandOverFolderIsWhereNoOneElseCanReachIt)
             EXPECT_EQ(outcome.Error, 0);
             EXPECT_EQ(Mounted().rfind((Root / c.MadeIn / "kaldro-dos-").string(), 0), 0u) << Mounted();
         }
-        for (const std::string& place : {tmp.string(), (Root / "run").string()})
-            for (const auto& entry : fs::directory_iterator(place))
-                EXPECT_NE(entry.path().filename().string().rfind("kaldro-dos-", 0), 0u) << "left behind: " << entry;
-        if (c.Foreign) {
-            ASSERT_EQ(chown(tmp.c_str(), 0, 0), 0);
+        for (const std::string& place : {(Root / "own").string(), (Root / "run").string()})
+            if (fs::is_directory(place)) {
+                for (const auto& entry : fs::directory_iterator(place))
+                    EXPECT_NE(entry.path().filename().string().rfind("kaldro-dos-", 0), 0u) << "left behind: " << entry;
+            }
+        if (foreign) {
+            ASSERT_EQ(lchown(tmp.c_str(), 0, 0), 0);
         }
-        fs::permissions(tmp, fs::perms(0755));
+        if (c.How == Folder || c.How == ForeignFolder)
+            fs::permissions(tmp, fs::perms(0755));
     }
+}
+
+// TMPDIR through a link that is flipped, again and again, between a safe
+// folder and one anyone may write to, while games start: each start makes
+// the folder in the safe one or is refused for the other, and nothing is
+// ever made in the other one.
+TEST_F(DosboxPlaces, AFlippedLinkNeverMovesTheFolderOutOfTheCheckedPlace)
+{
+    MakeGame();
+    fs::path safe = Root / "safe", open = Root / "open", link = Root / "link";
+    fs::create_directory(safe);
+    fs::create_directory(open);
+    fs::permissions(safe, fs::perms(0700));
+    fs::permissions(open, fs::perms(0777));
+    fs::create_directory_symlink(safe, link);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, open.c_str(), IN_CREATE | IN_MOVED_TO), 0);
+    pid_t flipper = fork();
+    ASSERT_GE(flipper, 0);
+    if (flipper == 0) {
+        std::string next = (Root / "link.next").string();
+        for (bool toOpen = true;; toOpen = !toOpen) {
+            if (symlink((toOpen ? open : safe).c_str(), next.c_str()) == 0)
+                rename(next.c_str(), link.c_str());
+        }
+    }
+    SetEnv("TMPDIR", link.string());
+    int made = 0, refused = 0;
+    // 300 starts at least, and until each way has been seen 20 times.
+    for (int start = 0; start < 2000 && (start < 300 || made < 20 || refused < 20); ++start) {
+        fs::remove(Root / "mounted");
+        Outcome outcome = RunThroughKexec();
+        if (outcome.Error == 0) {
+            ++made;
+            EXPECT_EQ(Mounted().rfind((safe / "kaldro-dos-").string(), 0), 0u) << Mounted();
+        } else {
+            ++refused;
+            EXPECT_EQ(outcome.Problem, "no folder for DOSBox is made in " + link.string() + ": " + open.string() +
+                                           " can be written by other users and lacks the sticky bit" +
+                                           OthersCouldSwapIt + "; set TMPDIR to a folder of your own");
+        }
+    }
+    kill(flipper, SIGKILL);
+    waitpid(flipper, nullptr, 0);
+    char events[4096];
+    EXPECT_LT(read(watch, events, sizeof events), 0) << "something was made in the folder anyone may write to";
+    close(watch);
+    EXPECT_GE(made, 20);
+    EXPECT_GE(refused, 20);
+    std::cout << made << " starts made the folder in the safe place, " << refused << " were refused\n";
+}
+
+// A folder under `under` whose path is `length` characters long.
+std::string FolderOfLength(const fs::path& under, size_t length)
+{
+    std::string folder = under.string();
+    while (folder.size() + 11 < length)
+        folder += "/" + std::string(10, 'd');
+    folder += "/" + std::string(length - folder.size() - 1, 'e');
+    fs::create_directories(folder);
+    return folder;
 }
 
 // DOSBox aborts when the folder mounted as Y: has a path longer than it
 // takes: a TMPDIR that makes one is refused with a line that says so, and
-// one a character shorter works.
+// one a character shorter works. A runtime folder that makes one is passed
+// over for TMPDIR.
 TEST_F(DosboxPlaces, TheHandOverPathIsNoLongerThanDosboxTakes)
 {
     MakeGame();
     // "<TMPDIR>/kaldro-dos-XXXXXX" is 18 characters longer than TMPDIR.
     for (size_t length : {DosboxMountPathLongest - 18, DosboxMountPathLongest - 17}) {
+        SCOPED_TRACE(std::to_string(length) + " characters of XDG_RUNTIME_DIR");
+        std::string runtime = FolderOfLength(Root / "run", length);
+        fs::permissions(runtime, fs::perms(0700));
+        SetEnv("XDG_RUNTIME_DIR", runtime);
+        fs::remove(Root / "mounted");
+        Outcome outcome = RunThroughKexec();
+        EXPECT_EQ(outcome.Problem, "");
+        fs::path madeIn = length + 18 <= DosboxMountPathLongest ? fs::path(runtime) : Root / "tmp";
+        EXPECT_EQ(Mounted().rfind((madeIn / "kaldro-dos-").string(), 0), 0u) << Mounted();
+    }
+    SetEnv("XDG_RUNTIME_DIR", std::nullopt);
+    for (size_t length : {DosboxMountPathLongest - 18, DosboxMountPathLongest - 17}) {
         SCOPED_TRACE(std::to_string(length) + " characters of TMPDIR");
-        std::string tmp = (Root / "tmp").string();
-        while (tmp.size() + 11 < length)
-            tmp += "/" + std::string(10, 'd');
-        tmp += "/" + std::string(length - tmp.size() - 1, 'e');
+        std::string tmp = FolderOfLength(Root / "tmp", length);
         ASSERT_EQ(tmp.size(), length);
-        fs::create_directories(tmp);
         SetEnv("TMPDIR", tmp);
         fs::remove(Root / "mounted");
         Outcome outcome = RunThroughKexec();

@@ -7,8 +7,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -120,93 +122,236 @@ bool MountsAsIs(const std::string& path)
     return true;
 }
 
-// The place to make the folder in, or empty with `problem` set.
-std::string ChoosePlace(std::string& problem)
+// "<TMPDIR>/kaldro-dos-XXXXXX" is this much longer than TMPDIR.
+const char FolderPrefix[] = "kaldro-dos-";
+constexpr size_t FolderNameLength = sizeof FolderPrefix - 1 + 6;
+
+// A place walked to from / one name at a time, each name looked up once,
+// relative to the folder before it: the folder's descriptor, its path with
+// every link resolved, and why it is no place for the hand-over folder.
+struct Place {
+    int Fd = -1;          // the folder reached, open as a path only
+    std::string Path;     // its path, without links
+    std::string Unsafe;   // why it is no place, empty when it is one
+    bool Danger = false;  // the reason is another user's reach, not a plain fault
+};
+
+// Why a folder (or a link on the way) is within another user's reach, or
+// empty: it must be root's or the user's, and a folder others may write to
+// must have the sticky bit (as /tmp), under which no one else may rename or
+// remove what is the user's.
+std::string OthersReach(const struct stat& st, const std::string& path)
 {
-    // The user's own runtime folder, where it is one: no one else can reach it.
+    if (st.st_uid != 0 && st.st_uid != geteuid())
+        return path + " belongs to another user";
+    if (S_ISDIR(st.st_mode) && (st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
+        return path + " can be written by other users and lacks the sticky bit";
+    return "";
+}
+
+// The names of a path, the last first, for walking by popping them.
+void PushNames(const std::string& path, std::vector<std::string>& names)
+{
+    size_t end = path.size();
+    while (end > 0) {
+        size_t slash = path.rfind('/', end - 1);
+        size_t begin = slash == std::string::npos ? 0 : slash + 1;
+        if (end > begin)
+            names.push_back(path.substr(begin, end - begin));
+        if (slash == std::string::npos)
+            break;
+        end = slash;
+    }
+}
+
+// Walks to `folder` (an absolute path): a link is read where it is met and
+// its target walked on, and every folder reached and every link met is
+// checked as it is opened, so that the folder at the end is exactly the
+// one whose way was checked, whatever changes under the name meanwhile.
+Place WalkTo(const std::string& folder)
+{
+    Place place;
+    auto stop = [&](std::vector<int>& fds, std::string why, bool danger) {
+        for (int fd : fds)
+            close(fd);
+        place.Unsafe = std::move(why);
+        place.Danger = danger;
+        return place;
+    };
+    std::vector<int> fds;  // "/" and each folder below it, down to where the walk is
+    std::vector<std::string> walked;
+    auto pathOf = [&](const std::string& name) {
+        std::string path;
+        for (const std::string& part : walked)
+            path += "/" + part;
+        return name.empty() ? (path.empty() ? "/" : path) : path + "/" + name;
+    };
+    std::vector<std::string> names;
+    PushNames(folder, names);
+    int links = 0;
+    for (bool fromRoot = true; fromRoot || !names.empty();) {
+        if (fromRoot) {
+            for (int fd : fds)
+                close(fd);
+            fds.clear();
+            walked.clear();
+            fromRoot = false;
+            int root = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+            struct stat st;
+            if (root < 0 || fstat(root, &st) != 0) {
+                if (root >= 0)
+                    close(root);
+                return stop(fds, std::string("it cannot be used (") + std::strerror(errno) + ")", false);
+            }
+            fds.push_back(root);
+            if (std::string why = OthersReach(st, "/"); !why.empty())
+                return stop(fds, why, true);
+            continue;
+        }
+        std::string name = names.back();
+        names.pop_back();
+        if (name == ".")
+            continue;
+        if (name == "..") {
+            if (fds.size() > 1) {
+                close(fds.back());
+                fds.pop_back();
+                walked.pop_back();
+            }
+            continue;
+        }
+        std::string path = pathOf(name);
+        int fd = openat(fds.back(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0 || fstat(fd, &st) != 0) {
+            int error = errno;
+            if (fd >= 0)
+                close(fd);
+            if (error == ENOENT)
+                return stop(fds, path + " does not exist", false);
+            return stop(fds, path + " cannot be used (" + std::strerror(error) + ")", false);
+        }
+        if (std::string why = OthersReach(st, path); !why.empty()) {
+            close(fd);
+            return stop(fds, why, true);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            char target[PATH_MAX];
+            ssize_t got = readlinkat(fd, "", target, sizeof target);
+            close(fd);
+            if (got <= 0 || got == static_cast<ssize_t>(sizeof target) || ++links > 40)
+                return stop(fds, path + " is a link that cannot be followed", false);
+            std::string to(target, static_cast<size_t>(got));
+            PushNames(to, names);
+            fromRoot = to[0] == '/';
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            close(fd);
+            return stop(fds, path + " is not a folder", false);
+        }
+        fds.push_back(fd);
+        walked.push_back(name);
+    }
+    place.Fd = fds.back();
+    fds.pop_back();
+    for (int fd : fds)
+        close(fd);
+    place.Path = pathOf("");
+    return place;
+}
+
+// Room for the hand-over folder's name within what DOSBox mounts.
+bool HasRoomForFolder(const Place& place)
+{
+    return (place.Path == "/" ? 0 : place.Path.size()) + 1 + FolderNameLength <= DosboxMountPathLongest;
+}
+
+// The place to make the folder in, or one without a descriptor and with
+// `problem` set. The user's own runtime folder goes first, where it is
+// safe and short enough; otherwise TMPDIR or /tmp, which must be both.
+Place ChoosePlace(std::string& problem)
+{
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && MountsAsIs(runtime) && UnsafePlaceBecause(runtime).empty())
-        return runtime;
+    if (runtime && MountsAsIs(runtime)) {
+        Place place = WalkTo(runtime);
+        if (place.Fd >= 0 && HasRoomForFolder(place))
+            return place;
+        if (place.Fd >= 0)
+            close(place.Fd);
+    }
     const char* tmp = std::getenv("TMPDIR");
-    std::string place = tmp && MountsAsIs(tmp) ? tmp : "/tmp";
-    std::string unsafe = UnsafePlaceBecause(place);
-    if (!unsafe.empty()) {
-        problem = "no folder for DOSBox is made in " + place + ": " + unsafe +
-                  ", so another user could put a program of theirs in its place; set TMPDIR to a folder of "
-                  "your own";
-        return "";
+    std::string name = tmp && MountsAsIs(tmp) ? tmp : "/tmp";
+    Place place = WalkTo(name);
+    if (place.Fd < 0) {
+        problem = "no folder for DOSBox is made in " + name + ": " + place.Unsafe +
+                  (place.Danger ? ", so another user could put a program of theirs in its place" : "") +
+                  "; set TMPDIR to a folder of your own";
+    } else if (!HasRoomForFolder(place)) {
+        size_t length = (place.Path == "/" ? 0 : place.Path.size()) + 1 + FolderNameLength;
+        problem = "the folder for DOSBox in " + name + " would have a path of " + std::to_string(length) +
+                  " characters, and DOSBox takes at most " + std::to_string(DosboxMountPathLongest) +
+                  "; set TMPDIR to a shorter path";
+        close(place.Fd);
+        place.Fd = -1;
     }
     return place;
 }
 
-}  // namespace
-
-std::string UnsafePlaceBecause(const std::string& folder)
+// A new folder of the user's alone in the place, with a name no one can
+// guess; its name, or empty with errno set.
+std::string MakeFolderIn(int placeFd)
 {
-    char real[PATH_MAX];
-    if (realpath(folder.c_str(), real) == nullptr)
-        return std::string("it cannot be used (") + std::strerror(errno) + ")";
-    std::string path = real;
-    // "/", "/tmp", "/tmp/a", ... and the folder itself.
-    for (size_t at = 0;; at = path.find('/', at + 1)) {
-        std::string part = at == 0 ? "/" : path.substr(0, at);
-        struct stat st;
-        if (lstat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return part + " is not a folder";
-        if (st.st_uid != 0 && st.st_uid != geteuid())
-            return part + " belongs to another user";
-        if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
-            return part + " can be written by other users and lacks the sticky bit";
-        if (at == std::string::npos)
-            break;
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int tries = 0; tries < 100; ++tries) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
+            return "";
+        std::string name = FolderPrefix;
+        for (unsigned char byte : random)
+            name += letters[byte % (sizeof letters - 1)];
+        if (mkdirat(placeFd, name.c_str(), 0700) == 0)
+            return name;
+        if (errno != EEXIST)
+            return "";
     }
     return "";
 }
 
+}  // namespace
+
 HandOver MakeHandOver(const std::string& execProgram, const std::string& request, std::string& problem)
 {
     HandOver made;
-    std::string place = ChoosePlace(problem);
-    if (place.empty())
+    Place place = ChoosePlace(problem);
+    if (place.Fd < 0)
         return made;
-    char real[PATH_MAX];
-    if (realpath(place.c_str(), real) == nullptr) {
-        problem = "no folder for DOSBox could be made in " + place + ": " + std::strerror(errno);
-        return made;
-    }
-    std::string base = real;
-    std::string pattern = (base == "/" ? "" : base) + "/kaldro-dos-XXXXXX";
-    if (pattern.size() > DosboxMountPathLongest) {
-        problem = "the folder for DOSBox in " + place + " would have a path of " + std::to_string(pattern.size()) +
-                  " characters, and DOSBox takes at most " + std::to_string(DosboxMountPathLongest) +
-                  "; set TMPDIR to a shorter path";
-        return made;
-    }
-    made.PlaceFd = open(real, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (made.PlaceFd < 0 || mkdtemp(pattern.data()) == nullptr) {
-        problem = "no folder for DOSBox could be made in " + place + ": " + std::strerror(errno);
+    made.PlaceFd = place.Fd;
+    std::string name = MakeFolderIn(made.PlaceFd);
+    if (name.empty()) {
+        problem = "no folder for DOSBox could be made in " + place.Path + ": " + std::strerror(errno);
         RemoveHandOver(made);
         return made;
     }
-    std::string name = pattern.substr(pattern.rfind('/') + 1);
+    std::string path = (place.Path == "/" ? "" : place.Path) + "/" + name;
     made.Fd = openat(made.PlaceFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     if (made.Fd < 0 || fstat(made.Fd, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        // Not the folder mkdtemp made: leave whatever it is alone.
-        problem = "the folder for DOSBox, " + pattern + ", was replaced as it was made";
+        // Not the folder just made: leave whatever it is alone.
+        problem = "the folder for DOSBox, " + path + ", was replaced as it was made";
         if (made.Fd >= 0)
             close(made.Fd);
         close(made.PlaceFd);
         return HandOver{};
     }
-    made.Path = pattern;
+    made.Path = path;
     std::strncpy(RunningName, name.c_str(), sizeof RunningName - 1);
     RunningPlaceFd = made.PlaceFd;
     RunningFd = made.Fd;
     SetEndingCleanUp(RemoveRunningHandOver);
     if (!CopyFile(execProgram, made.Fd, ExecName) || !MakeFile(made.Fd, RequestName, request) ||
         !MakeFile(made.Fd, ResultName, ResultRoom)) {
-        problem = "the DOS game's start could not be prepared in " + pattern + ": " + std::strerror(errno);
+        problem = "the DOS game's start could not be prepared in " + path + ": " + std::strerror(errno);
         RemoveHandOver(made);
     }
     return made;

@@ -10,23 +10,22 @@
 // longer one (a fixed buffer for the path of a file under it).
 constexpr size_t DosboxMountPathLongest = 238;
 
-// Why `folder` (an absolute path) is no safe place for a hand-over folder,
-// or empty when it is one: every folder from / down to it, links resolved,
-// must belong to root or the user, and none may be writable by anyone else
-// unless it has the sticky bit (as /tmp), under which no one else may
-// rename or remove what is the user's.
-std::string UnsafePlaceBecause(const std::string& folder);
-
 struct HandOver {
     std::string Path;  // the folder, as DOSBox mounts it; empty when none was made
-    int PlaceFd = -1;  // the folder it is in
+    int PlaceFd = -1;  // the folder it is in (the place that was checked)
     int Fd = -1;       // the folder itself: its files are made, read and removed through it
 };
 
-// Makes the hand-over folder in $XDG_RUNTIME_DIR when that is a safe place,
-// else in $TMPDIR (or /tmp), which must be one; puts KEXEC.COM (copied from
-// `execProgram`) and `request` in it, and room for the result. On any
-// failure nothing is left, and `problem` says why and what to do.
+// Makes the hand-over folder in $XDG_RUNTIME_DIR when that is a safe place
+// with room for the folder's path, else in $TMPDIR (or /tmp), which must be
+// one. A safe place is one no one else can reach: every folder from / down
+// to it, and every link on the way, belongs to root or the user, and none of
+// those folders may be written by anyone else unless it has the sticky bit
+// (as /tmp). The place is resolved once, one name at a time, and the folder
+// is made and removed through the descriptors of what was checked. Puts
+// KEXEC.COM (copied from `execProgram`) and `request` in it, and room for
+// the result. On any failure nothing is left, and `problem` says why and
+// what to do.
 HandOver MakeHandOver(const std::string& execProgram, const std::string& request, std::string& problem);
 
 // The result file's bytes: at most a few hundred, which is all it holds.

@@ -342,8 +342,8 @@ TEST_F(DosboxPlaces, AHandOverThatCannotBeWrittenIsReported)
 
 // Only this run's log is read: where it cannot be written (a log without
 // write permission, a state folder that is read-only), the last run's
-// "Exit to error" in it is not this run's failure, and a failure of this
-// run says that its output could not be kept.
+// "Exit to error" in it is not this run's failure, the last log is left as
+// it is, and a failure of this run says that its output could not be kept.
 TEST_F(DosboxPlaces, OnlyThisRunsLogIsRead)
 {
     OtherUser user = Nobody();
@@ -366,6 +366,10 @@ TEST_F(DosboxPlaces, OnlyThisRunsLogIsRead)
         {"a log without write permission", fs::perms(0444), fs::perms(0755), "exit 0\n", 0, ""},
         {"a read-only state folder", fs::perms(0444), fs::perms(0555), "exit 0\n", 0, ""},
         {"this run fails", fs::perms(0444), fs::perms(0755), "echo 'Exit to error: now'\nexit 3\n", DosInvalidFormat,
+         "DOSBox could not run GAME.EXE: now; its output was discarded, since the log " + log.string() +
+             " cannot be written"},
+        {"this run fails, in a read-only state folder", fs::perms(0444), fs::perms(0555),
+         "echo 'Exit to error: now'\nexit 3\n", DosInvalidFormat,
          "DOSBox ended with exit code 3 running GAME.EXE; its output was discarded, since the log " +
              log.string() + " cannot be written"},
     };
@@ -386,6 +390,8 @@ TEST_F(DosboxPlaces, OnlyThisRunsLogIsRead)
         Outcome outcome = RunGameAs(user, "GAME.EXE", (Root / "KEXEC.COM").string());
         EXPECT_EQ(outcome.Error, c.Error);
         EXPECT_EQ(outcome.Problem, c.Problem);
+        EXPECT_EQ(ReadAll(log), "DOSBox version 0.74-3\nExit to error: the last run's failure\n");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator{}), 1) << "more than the log in its folder";
         if (user.Needed) {
             for (const fs::path& path : {Root / "state", folder, log})
                 ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
@@ -403,8 +409,8 @@ TEST_F(DosboxPlaces, ALongLogIsSearchedAtItsEnds)
     fs::path log = Root / "state" / "kaldro" / "dosbox.log";
     Write(Games / "GAME.EXE", Mz, fs::perms(0644));
     Write(Root / "KEXEC.COM", "exec program's bytes", fs::perms(0644));
-    MakeDosbox("truncate -s 512M '" + log.string() + "'\n"
-               "echo 'Exit to error: at the very end' >> '" + log.string() + "'\n");
+    MakeDosbox("truncate -s 512M /proc/self/fd/1\n"
+               "echo 'Exit to error: at the very end' >> /proc/self/fd/1\n");
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     Outcome outcome = RunGame("GAME.EXE", (Root / "KEXEC.COM").string());
@@ -412,6 +418,47 @@ TEST_F(DosboxPlaces, ALongLogIsSearchedAtItsEnds)
     EXPECT_EQ(outcome.Error, DosInvalidFormat);
     EXPECT_EQ(outcome.Problem, "DOSBox could not run GAME.EXE: at the very end; its log is " + log.string());
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "kB more resident after reading the log";
+}
+
+// Two games of one user started at once, each with its own DOSBox: the one
+// that fails is told its own failure, the clean one started first is not
+// blamed for it, and the log left is the output of the run that ended last.
+TEST_F(DosboxPlaces, TwoRunsAtOnceEachReadTheirOwnLog)
+{
+    Write(Games / "CLEAN.EXE", Mz, fs::perms(0644));
+    Write(Games / "FAILS.EXE", Mz, fs::perms(0644));
+    Write(Root / "KEXEC.COM", "exec program's bytes", fs::perms(0644));
+    // The stand-in finds the game's name in KEXEC.REQ on drive Y:.
+    MakeDosbox("y=$(echo \"$6\" | sed 's/^mount y \"\\(.*\\)\"$/\\1/')\n"
+               "if grep -q FAILS \"$y/KEXEC.REQ\"; then\n"
+               "    sleep 0.2; echo 'Exit to error: the failing run'\n"
+               "else\n"
+               "    echo 'the clean run'; sleep 0.6; echo 'the clean run ends'\n"
+               "fi\n");
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    pid_t clean = fork();
+    ASSERT_GE(clean, 0);
+    if (clean == 0) {
+        Outcome outcome = RunGame("CLEAN.EXE", (Root / "KEXEC.COM").string());
+        std::string bytes = std::to_string(outcome.Error) + "|" + outcome.Problem;
+        ssize_t ignored = write(results[1], bytes.data(), bytes.size());
+        (void)ignored;
+        _exit(0);
+    }
+    close(results[1]);
+    usleep(100 * 1000);
+    Outcome failing = RunGame("FAILS.EXE", (Root / "KEXEC.COM").string());
+    std::string cleanOutcome;
+    char chunk[512];
+    for (ssize_t got; (got = read(results[0], chunk, sizeof chunk)) > 0;)
+        cleanOutcome.append(chunk, static_cast<size_t>(got));
+    close(results[0]);
+    waitpid(clean, nullptr, 0);
+    fs::path log = Root / "state" / "kaldro" / "dosbox.log";
+    EXPECT_EQ(cleanOutcome, "0|") << "the clean run";
+    EXPECT_EQ(failing.Problem, "DOSBox could not run FAILS.EXE: the failing run; its log is " + log.string());
+    EXPECT_EQ(ReadAll(log), "the clean run\nthe clean run ends\n");
 }
 
 }  // namespace

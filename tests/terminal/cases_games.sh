@@ -260,7 +260,7 @@ new_round() {
 
 # However kaldro ends while a DOS game runs (an ending signal passed on to
 # DOSBox, or the terminal closed), the folder it made for DOSBox in TMPDIR
-# is gone.
+# is gone and DOSBox's output is kept in the log.
 case_dos_game_ended() {
     make_games
     local kexec
@@ -276,6 +276,7 @@ case_dos_game_ended() {
     local how game kaldro left
     for how in TERM HUP USR1 ALRM PIPE RTMIN hang-up; do
         new_round
+        rm -f "$WORK/state/kaldro/dosbox.log"
         start_kaldro 80 25 PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state" SDL_VIDEODRIVER=dummy TMPDIR="$WORK/tmp"
         start_prince
         game=$(game_pid)
@@ -289,6 +290,7 @@ case_dos_game_ended() {
         poll eval '! kill -0 "$kaldro" 2>/dev/null' || fail "$how: kaldro did not end"
         left=$(ls "$WORK/tmp")
         [ -z "$left" ] || fail "$how: left behind in TMPDIR: $left"
+        [ "$(ls -A "$WORK/state/kaldro")" = dosbox.log ] || fail "$how: the log's folder holds: $(ls -A "$WORK/state/kaldro")"
     done
 }
 

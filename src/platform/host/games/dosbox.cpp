@@ -1,8 +1,10 @@
 // DOS games in DOSBox: the exec program's hand-over and what came of a run.
 #include "platform/host/games/dosbox.h"
 #include "platform/host/games/hand_over.h"
+#include "platform/host/terminal/signals.h"
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +24,25 @@ const char ExecName[] = "KEXEC.COM";
 // game's text through SDL's text driver can make the log grow without bound.
 constexpr size_t LogEndBytes = 64 * 1024;
 
+// DOSBox's output for the game that runs: a file of this run's alone in the
+// log's folder, unlinked (or, where the file system cannot make one so,
+// under a name of its own), so that two kaldros at once never read or empty
+// each other's. When DOSBox has ended it takes the log's name, replacing
+// the last game's log, but only where that name is free or a regular file
+// of the user's own that may be written: anything else found under it (a
+// link planted to another file, a FIFO, a device, someone else's file, a
+// log made read-only) is left as it is, and the output is then not kept.
+// Module state, so that the ending clean-up of a signal can keep it too:
+// only descriptors and names made before, since a handler may use nothing
+// else.
+const char LogName[] = "dosbox.log";
+int LogFolderFd = -1;         // the log's folder
+volatile int LogFd = -1;      // this run's output, -1 when there is none
+char LogSource[64];           // what takes the log's name: /proc/self/fd/N, or the file's own name
+bool LogUnlinked = false;     // LogSource is the unlinked file's, to be linked first
+char LogStaging[64];          // the name it is linked under before it takes the log's
+bool LogKept = false;         // the output took the log's name
+
 // Creates every missing folder of an absolute path, as XDG asks: mode 0700.
 bool MakeFolders(const std::string& path)
 {
@@ -36,25 +57,73 @@ bool MakeFolders(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The log for DOSBox's output, started afresh for each game and kept open
-// to be read back; -1 when it cannot be made or written (the output then
-// goes nowhere, and no log is read). The name is opened without following a
-// symbolic link and without truncating, and only a regular file of the
-// user's own is then emptied and used: anything else found under that name
-// (a link planted to another file, a FIFO, a device, someone else's file)
-// is left as it is.
-int OpenDosboxLog(const std::string& path)
+// Opens this run's log file in the folder of `path`; LogFd stays -1 when it
+// cannot be made (the output then goes nowhere).
+void OpenRunLog(const std::string& path)
 {
+    LogKept = false;
     if (path.empty() || !MakeFolders(path.substr(0, path.rfind('/'))))
-        return -1;
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0644);
+        return;
+    LogFolderFd = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (LogFolderFd < 0)
+        return;
+    std::snprintf(LogStaging, sizeof LogStaging, ".%s.%ld", LogName, static_cast<long>(getpid()));
+    int fd = openat(LogFolderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+    LogUnlinked = fd >= 0;
+    if (fd >= 0) {
+        std::snprintf(LogSource, sizeof LogSource, "/proc/self/fd/%d", fd);
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
+        std::snprintf(LogSource, sizeof LogSource, "%s", LogStaging);
+        unlinkat(LogFolderFd, LogSource, 0);
+        fd = openat(LogFolderFd, LogSource, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) {
+        close(LogFolderFd);
+        LogFolderFd = -1;
+        return;
+    }
+    LogFd = fd;
+}
+
+// Gives this run's output the log's name where that may be done, else lets
+// it go; safe in a signal handler.
+void KeepRunLog()
+{
+    int fd = LogFd;
+    if (fd < 0)
+        return;
+    LogFd = -1;
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
-        ftruncate(fd, 0) == 0 && fcntl(fd, F_SETFL, 0) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
+    bool found = fstatat(LogFolderFd, LogName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    bool free = !found && errno == ENOENT;
+    bool replaceable = found && S_ISREG(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & S_IWUSR);
+    if (LogUnlinked) {
+        unlinkat(LogFolderFd, LogStaging, 0);
+        if ((free || replaceable) && linkat(AT_FDCWD, LogSource, LogFolderFd, LogStaging, AT_SYMLINK_FOLLOW) != 0)
+            free = replaceable = false;
+    }
+    LogKept = (free || replaceable) && renameat(LogFolderFd, LogStaging, LogFolderFd, LogName) == 0;
+    if (!LogKept)
+        unlinkat(LogFolderFd, LogStaging, 0);
+    LogFd = fd;
+}
+
+// Closes this run's log, kept or not.
+void CloseRunLog()
+{
+    if (LogFd >= 0)
+        close(LogFd);
+    if (LogFolderFd >= 0)
+        close(LogFolderFd);
+    LogFd = LogFolderFd = -1;
+}
+
+// What a signal that ends the program while DOSBox runs undoes: the game's
+// output is kept as after any end, and the hand-over folder removed.
+void EndRunningGame()
+{
+    KeepRunLog();
+    RemoveRunningHandOver();
 }
 
 std::string ReadAt(int fd, off_t at, size_t bytes)
@@ -99,11 +168,11 @@ long ResultValue(const std::string& result, const std::string& name)
 }
 
 // Where the run's output is, for a line about a failure.
-std::string LogNamed(const std::string& logPath, int logFd)
+std::string LogNamed(const std::string& logPath)
 {
     if (logPath.empty())
         return "its output was discarded (no HOME or XDG_STATE_HOME for a log)";
-    if (logFd < 0)
+    if (!LogKept)
         return "its output was discarded, since the log " + logPath + " cannot be written";
     return "its log is " + logPath;
 }
@@ -115,7 +184,7 @@ uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const HandOver& ha
     std::string logPath = DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME"));
     std::string failure = DosboxFailureIn(ReadLogEnds(logFd));
     if (!failure.empty()) {
-        problem = "DOSBox could not run " + plan.DosName + ": " + failure + "; " + LogNamed(logPath, logFd);
+        problem = "DOSBox could not run " + plan.DosName + ": " + failure + "; " + LogNamed(logPath);
         return DosInvalidFormat;
     }
     // Interrupted from the terminal's keyboard, DOSBox was ended by the
@@ -125,7 +194,7 @@ uint16_t JudgeRun(const ChildPlan& plan, const ChildEnd& end, const HandOver& ha
         problem = "DOSBox ended " +
                   (WIFEXITED(end.Status) ? "with exit code " + std::to_string(WEXITSTATUS(end.Status))
                                          : "by signal " + std::to_string(WTERMSIG(end.Status))) +
-                  " running " + plan.DosName + "; " + LogNamed(logPath, logFd);
+                  " running " + plan.DosName + "; " + LogNamed(logPath);
         return DosInvalidFormat;
     }
     // The room made for the result still there means the DOSBox window was
@@ -212,15 +281,16 @@ uint16_t RunDosGame(const ChildPlan& plan, std::string& problem, int* exitCode)
     if (handOver.Path.empty())
         return DosNotEnoughMemory;
     run.Argv = DosboxExecArgv(handOver.Path);
-    int logFd = OpenDosboxLog(DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    OpenRunLog(DosboxLogPath(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+    SetEndingCleanUp(EndRunningGame);
     ChildEnd end;
-    uint16_t error = RunPlannedChild(run, &end, logFd);
+    uint16_t error = RunPlannedChild(run, &end, LogFd);
+    KeepRunLog();
     if (error != 0)
         problem = "DOSBox (" + plan.Path + ") could not be started: " + std::strerror(end.ExecErrno);
     else
-        error = JudgeRun(plan, end, handOver, logFd, problem, exitCode);
-    if (logFd >= 0)
-        close(logFd);
+        error = JudgeRun(plan, end, handOver, LogFd, problem, exitCode);
+    CloseRunLog();
     RemoveHandOver(handOver);
     return error;
 }

@@ -32,16 +32,6 @@ const char ResultRoom[] = "exec=????\r\nreturn=????\r\n";
 int RunningPlaceFd = -1, RunningFd = -1;
 char RunningName[NAME_MAX + 1];
 
-// Called by the signal handlers as the program ends by a signal.
-void RemoveRunningHandOver()
-{
-    if (RunningFd < 0)
-        return;
-    for (const char* name : FileNames)
-        unlinkat(RunningFd, name, 0);
-    unlinkat(RunningPlaceFd, RunningName, AT_REMOVEDIR);
-}
-
 bool WriteAll(int fd, const char* bytes, size_t size)
 {
     while (size > 0) {
@@ -319,6 +309,15 @@ std::string MakeFolderIn(int placeFd)
 }
 
 }  // namespace
+
+void RemoveRunningHandOver()
+{
+    if (RunningFd < 0)
+        return;
+    for (const char* name : FileNames)
+        unlinkat(RunningFd, name, 0);
+    unlinkat(RunningPlaceFd, RunningName, AT_REMOVEDIR);
+}
 
 HandOver MakeHandOver(const std::string& execProgram, const std::string& request, std::string& problem)
 {

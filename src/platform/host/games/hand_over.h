@@ -35,3 +35,8 @@ std::string ReadHandOverResult(const HandOver& handOver, bool& written);
 
 // Removes the folder and everything in it.
 void RemoveHandOver(HandOver& handOver);
+
+// Removes the folder of the game that runs, as a signal ends the program:
+// it makes only calls that are safe in a signal handler. MakeHandOver sets
+// it as the ending clean-up, RemoveHandOver takes it off again.
+void RemoveRunningHandOver();

@@ -367,3 +367,89 @@ EOF
         fi
     done
 }
+
+# --- ending signals that a game drops -------------------------------------------
+
+# need_real_dosbox: the dosbox package and the dos build's KEXEC.COM, or the
+# case skips (fails under CI).
+need_real_dosbox() {
+    local build=${KALDRO_DOS_BUILD:-$(dirname "$KALDRO_BINARY")/../dos}
+    if ! command -v dosbox >/dev/null 2>&1 || [ ! -f "$build/KEXEC.COM" ]; then
+        [ -z "${CI:-}" ] || { echo "dosbox or the dos build is missing, and CI is meant to have them" >&2; exit 1; }
+        echo "dosbox or the dos build is missing; skipping"
+        exit 77
+    fi
+}
+
+# pid_file_now FILE: waits, a few milliseconds at a time, for FILE to hold a
+# pid, and prints it.
+pid_file_now() {
+    local tries=$((TIMEOUT_S * 200))
+    while [ ! -s "$1" ] && ((tries-- > 0)); do sleep 0.005; done
+    [ -s "$1" ] || fail "no pid in $1"
+    cat "$1"
+}
+
+# A real DOSBox, headless, drops a SIGTERM or SIGHUP that comes during its
+# start-up: sent to kaldro from 0 to 400 ms after DOSBox has started (a DOS
+# game that waits for a key for ever), the signal still ends DOSBox and
+# kaldro, and kaldro's exit status is that signal's. Passed on again, it
+# ends DOSBox well before DOSBox would be killed (which on a loaded machine
+# a DOSBox still starting may need: one round of them may take that long).
+case_signal_dosbox_start() {
+    need_real_dosbox
+    make_games
+    printf '\xb4\x00\xcd\x16\xc3' >"$GAMES/PRINCE.EXE"  # mov ah,0; int 16h; ret: waits for a key
+    mkdir -p "$WORK/bin" "$WORK/home"
+    cat >"$WORK/bin/dosbox" <<EOF
+#!/bin/sh
+echo \$\$ > "$WORK/.game.pid" && mv "$WORK/.game.pid" "$WORK/game.pid"
+HOME="$WORK/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$(command -v dosbox)" "\$@"
+EOF
+    chmod +x "$WORK/bin/dosbox"
+    local row name delay game kaldro started took slow=0
+    for row in TERM:0 TERM:100 TERM:200 TERM:300 TERM:400 HUP:0 HUP:200; do
+        name=${row%:*} delay=${row#*:}
+        new_round
+        start_kaldro 80 25 PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state" SDL_VIDEODRIVER=dummy
+        start_prince
+        game=$(pid_file_now "$WORK/game.pid")
+        kaldro=$(awk '/^PPid:/ {print $2}' "/proc/$game/status")
+        sleep "$(printf '0.%03d' "$delay")"
+        started=$(date +%s%N)
+        kill -s "$name" "$kaldro" || fail "could not send SIG$name"
+        poll eval '! kill -0 "$kaldro" 2>/dev/null' ||
+            { kill -KILL "$game"; fail "SIG$name $delay ms after DOSBox started: kaldro did not end"; }
+        took=$((($(date +%s%N) - started) / 1000000))
+        ! kill -0 "$game" 2>/dev/null || { kill -KILL "$game"; fail "SIG$name $delay ms after DOSBox started: DOSBox still runs"; }
+        expect_exit $((128 + $(signal_number "$name")))
+        echo "SIG$name $delay ms after DOSBox started: ended after $took ms"
+        ((took < 5000)) || ((++slow < 2 && took < 12000)) ||
+            fail "SIG$name $delay ms after DOSBox started: kaldro took $took ms to end"
+    done
+}
+
+# A game that ignores SIGTERM is killed ten seconds after kaldro got it,
+# and kaldro ends by SIGTERM.
+case_signal_ignored_by_game() {
+    make_games
+    cat >"$GAMES/PRINCE.EXE" <<EOF
+#!/bin/sh
+trap '' TERM
+echo \$\$ > "$WORK/.game.pid" && mv "$WORK/.game.pid" "$WORK/game.pid"
+exec sleep 60
+EOF
+    chmod +x "$GAMES/PRINCE.EXE"
+    start_kaldro
+    start_prince
+    local game kaldro started took
+    game=$(game_pid)
+    poll grep -qx sleep "/proc/$game/comm" || fail "the game did not become sleep"
+    kaldro=$(awk '/^PPid:/ {print $2}' "/proc/$game/status")
+    started=$(date +%s%N)
+    kill -TERM "$kaldro"
+    TIMEOUT_S=30 expect_exit 143
+    took=$((($(date +%s%N) - started) / 1000000))
+    ! kill -0 "$game" 2>/dev/null || { kill -KILL "$game"; fail "the game still runs"; }
+    ((took >= 9500 && took < 15000)) || fail "the game was ended $took ms after SIGTERM, not after ten seconds"
+}

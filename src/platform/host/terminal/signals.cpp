@@ -1,5 +1,6 @@
 #include "platform/host/terminal/signals.h"
 #include <cerrno>
+#include <ctime>
 #include <ucontext.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
@@ -9,9 +10,32 @@
 
 // The game being waited for, -1 while none runs. Handlers read it.
 static volatile sig_atomic_t GamePid = -1;
-// An ending signal that came while the game ran, 0 when none: it ends the
-// program once the game has ended.
+// The first ending signal that came while the game ran, 0 when none: it ends
+// the program once the game has ended.
 static volatile sig_atomic_t EndingSignal = 0;
+
+// A game may drop an ending signal passed on to it (DOSBox does, during its
+// start-up), and the launcher waits for the game: so the game gets the
+// signal again every ResendMs until it ends, and after KillMs it is killed.
+// The timer's ticks are SIGALRMs that the timer itself sends (si_code
+// SI_TIMER), told apart from a SIGALRM that someone sends, which is passed
+// on as any other.
+static const long ResendMs = 1000;
+static const long KillMs = 10000;
+static timer_t ResendTimer;
+static bool HaveResendTimer = false;
+static volatile sig_atomic_t Resends = 0;  // ticks since the ending signal came
+
+static void SetResendTimer(long intervalMs)
+{
+    if (!HaveResendTimer)
+        return;
+    itimerspec every{};
+    every.it_interval.tv_sec = intervalMs / 1000;
+    every.it_interval.tv_nsec = intervalMs % 1000 * 1000000;
+    every.it_value = every.it_interval;
+    timer_settime(ResendTimer, 0, &every, nullptr);
+}
 
 // The signals whose default action ends a process: the real-time ones are
 // added by number. SIGKILL and SIGSTOP cannot be caught.
@@ -76,15 +100,39 @@ void EndBySignal(int signal)
     ActByDefault(signal);
 }
 
+// A tick of the resend timer: the ending signal again, or at last SIGKILL.
+static void OnResendTick()
+{
+    pid_t game = GamePid;
+    int ending = EndingSignal;
+    if (game <= 0 || ending == 0)
+        return;
+    Resends = Resends + 1;
+    if (Resends * ResendMs >= KillMs) {
+        kill(game, SIGKILL);
+        SetResendTimer(0);
+    } else {
+        kill(game, ending);
+    }
+}
+
 static void OnEndingSignal(int signal, siginfo_t* info, void*)
 {
+    int saved = errno;
+    if (signal == SIGALRM && info != nullptr && info->si_code == SI_TIMER) {
+        OnResendTick();
+        errno = saved;
+        return;
+    }
     pid_t game = GamePid;
     if (game > 0 && !IsFault(signal, info)) {
         // The terminal is the game's: the game gets the signal and the
-        // program ends once it has gone.
-        int saved = errno;
+        // program ends once it has gone, by the first such signal.
         kill(game, signal);
-        EndingSignal = signal;
+        if (EndingSignal == 0) {
+            EndingSignal = signal;
+            SetResendTimer(ResendMs);
+        }
         errno = saved;
         return;
     }
@@ -214,6 +262,13 @@ void InstallSignalHandlers()
     OwnPid = getpid();
     for (int signal : EndingSignals)
         InstallEnding(signal);
+    struct sigaction alarm;
+    if (!HaveResendTimer && sigaction(SIGALRM, nullptr, &alarm) == 0 && alarm.sa_sigaction == OnEndingSignal) {
+        sigevent tick{};
+        tick.sigev_notify = SIGEV_SIGNAL;
+        tick.sigev_signo = SIGALRM;
+        HaveResendTimer = timer_create(CLOCK_MONOTONIC, &tick, &ResendTimer) == 0;
+    }
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         InstallEnding(signal);
     struct sigaction tstp;
@@ -271,6 +326,7 @@ void ResetSignalsInChild(const sigset_t& previous)
 void NoteGameStarted(pid_t game, const sigset_t& previous)
 {
     EndingSignal = 0;
+    Resends = 0;
     GamePid = game;
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -314,6 +370,7 @@ int WaitForGame(pid_t game)
         break;
     }
     GamePid = -1;
+    SetResendTimer(0);
     if (EndingSignal != 0)
         EndBySignal(EndingSignal);
     return status;

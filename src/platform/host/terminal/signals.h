@@ -8,7 +8,9 @@
 // signal's; SIGTSTP, SIGTTIN and SIGTTOU give the terminal back and stop, and
 // a continue (also after SIGSTOP) takes it again and repaints. While a game
 // runs the terminal is the game's: an ending signal is passed on to the
-// game, which is waited for before the program ends; the launcher stops
+// game, again every second until the game ends (one that drops it, as DOSBox
+// does while it starts, gets it once more) and after ten seconds the game is
+// killed; the program then ends by that first signal. The launcher stops
 // when the game stops and continues it when it is continued itself.
 #pragma once
 #include <csignal>

@@ -505,6 +505,31 @@ TEST(ChildDemo, StandInsStartDirectlyAndDownRiderHasOnlyItsCom)
     EXPECT_EQ(PlanChild(demo.string(), "DR.EXE", "", "").Error, DosFileNotFound);
 }
 
+// A game exec'd directly (a Linux program, no shell in between that might
+// set its own mask) starts with none of the stop signals blocked, which the
+// launcher keeps blocked for itself.
+TEST_F(ChildRun, AGameStartsWithTheStopSignalsUnblocked)
+{
+    fs::copy_file("/bin/cat", Games / "GAME");
+    fs::permissions(Games / "GAME", Runnable);
+    sigset_t stops, before;
+    sigemptyset(&stops);
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU})
+        sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, &before);
+    testing::internal::CaptureStdout();
+    std::string problem;
+    uint16_t result = RunGameProcess(Request("GAME", " /proc/self/status"), problem);
+    std::string status = testing::internal::GetCapturedStdout();
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    ASSERT_EQ(result, 0) << problem;
+    size_t at = status.find("SigBlk:");
+    ASSERT_NE(at, std::string::npos) << status;
+    unsigned long long blocked = std::stoull(status.substr(at + 7), nullptr, 16);
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU})
+        EXPECT_EQ(blocked >> (signal - 1) & 1, 0u) << strsignal(signal) << " is blocked in the game";
+}
+
 int Interrupts = 0, Quits = 0;
 
 TEST_F(ChildRun, LauncherIgnoresInterruptsWhileTheChildHasDefaultOnes)

@@ -178,27 +178,46 @@ EOF
     done
 }
 
+stopped_lines() { grep -cE '^\[1\]\+ +Stopped' <<<"$(screen)"; }
+
 # Stopped while the menu waits (SIGTSTP, SIGTTIN or SIGTTOU sent with kill;
 # or SIGSTOP, which cannot be caught; Ctrl-Z is a key there) and continued
 # with fg in bash, which puts its own tty settings back when a job stops: on
-# the three the shell gets the terminal back
-# while kaldro is stopped, and after fg the menu is repainted in the
-# alternate screen and reads keys one by one again.
+# the three the shell gets the terminal back while kaldro is stopped, the
+# second time as the first, and after fg the menu is repainted in the
+# alternate screen and reads keys one by one again. Continued in the
+# background with bg, kaldro stops before it draws, as a job in the
+# background that sets the terminal does.
 case_stop_menu() {
     make_games
     start_job_shell bash
-    local how
+    local how time
     for how in TSTP TTIN TTOU STOP; do
         run_kaldro_job direct
-        kill -s "$how" "$(cat "$WORK/kaldro.pid")"
-        wait_for_line '^\[1\]\+ +Stopped'
-        if [ "$how" != STOP ]; then  # SIGSTOP stops before anything can be given back
-            expect_screen_lacks " Главно меню "
-            expect_terminal_given_back "$how at the menu"
-        fi
-        run_in_shell fg
-        wait_for_main_menu
-        [ "$(pane_modes | cut -d' ' -f1)" = 1 ] || fail "$how, fg: not back in the alternate screen"
+        for time in first second; do
+            kill -s "$how" "$(cat "$WORK/kaldro.pid")"
+            poll eval '[ "$(awk '\''/^State:/ {print $2}'\'' "/proc/$(cat "$WORK/kaldro.pid")/status")" = T ]' ||
+                fail "$how the $time time: kaldro did not stop"
+            if [ "$how" != STOP ]; then  # SIGSTOP stops before anything can be given back
+                expect_terminal_given_back "$how at the menu, the $time time"
+                expect_screen_lacks " Главно меню "
+            fi
+            poll test "$(stopped_lines)" = "$([ "$time" = first ] && echo 1 || echo 2)" ||
+                fail "$how the $time time: no line of the shell's says the job stopped"
+            if [ "$how" = TSTP ] && [ "$time" = second ]; then
+                run_in_shell bg
+                sleep 0.1
+                poll eval '[ "$(awk '\''/^State:/ {print $2}'\'' "/proc/$(cat "$WORK/kaldro.pid")/status")" = T ]' ||
+                    fail "$how, bg: kaldro went on in the background"
+                sleep 0.2  # time for a wrong launcher to draw
+                expect_screen_lacks " Главно меню "
+                expect_terminal_given_back "$how, bg"
+            fi
+            run_in_shell fg
+            wait_for_main_menu
+            [ "$(pane_modes | cut -d' ' -f1)" = 1 ] || fail "$how, fg: not back in the alternate screen"
+            [ "$how" = STOP ] && break
+        done
         keys Down
         wait_for_current "Wing Commander 1-2"
         keys Escape
@@ -213,10 +232,9 @@ case_stop_menu() {
 # Stops and continues that come close together, or often, or from anyone.
 # Keys typed while kaldro was stopped (by SIGSTOP) are there after the
 # continue, also through a storm of continues; another process that reads
-# the terminal too takes keys, not the launcher's end. As a job of bash: a
-# SIGTSTP with a SIGCONT right after it leaves kaldro running, and while a
-# game runs, SIGTSTP, SIGTTIN or SIGTTOU sent to kaldro alone does not stop
-# it without the game.
+# the terminal too takes keys, not the launcher's end. As a job of bash,
+# while a game runs, SIGTSTP, SIGTTIN or SIGTTOU sent to kaldro alone does
+# not stop it without the game.
 case_stop_races() {
     make_games
     start_pane 80 25 env TERM=xterm-256color \
@@ -243,39 +261,6 @@ case_stop_races() {
     keys Escape
     expect_exit 0
 
-    # In a process group of its own in the foreground, whose parent waits
-    # for it without job control (so no shell takes the terminal when it
-    # stops): SIGCONT from 0 to 78 microseconds after SIGTSTP, while kaldro
-    # gives the terminal back.
-    new_round
-    rm -f "$WORK/kaldro.pid"
-    start_pane 80 25 env TERM=xterm-256color PID_FILE="$WORK/kaldro.pid" EXIT_FILE="$EXIT_FILE" \
-        sh -c 'cd "$1" && exec perl -MPOSIX -e '\''
-        my $pid = fork // die;
-        if ($pid == 0) {
-            setpgid(0, 0) or die;
-            my $ttou = POSIX::SigSet->new(SIGTTOU);
-            sigprocmask(SIG_BLOCK, $ttou) or die;
-            tcsetpgrp(0, getpgrp()) or die;
-            sigprocmask(SIG_UNBLOCK, $ttou) or die;
-            exec @ARGV or die;
-        }
-        open(my $out, ">", $ENV{PID_FILE}) or die; print $out "$pid\n"; close $out;
-        waitpid($pid, 0);
-        open($out, ">", $ENV{EXIT_FILE}) or die; print $out "EXIT=", $? >> 8, "\n"; close $out;
-        '\'' "$2"' sh "$GAMES" "$KALDRO"
-    wait_for_main_menu
-    pid=$(cat "$WORK/kaldro.pid")
-    for ((i = 0; i < 40; i++)); do
-        perl -MTime::HiRes=usleep -e 'kill "TSTP", $ARGV[0]; usleep($ARGV[1]) if $ARGV[1]; kill "CONT", $ARGV[0]' \
-            "$pid" $((i * 2))
-        sleep 0.05
-        [ "$(kaldro_state)" != T ] || { kill -CONT "$pid"; fail "left stopped after SIGTSTP and SIGCONT $((i * 2)) microseconds apart"; }
-    done
-    wait_for " Главно меню "
-    keys Escape
-    expect_exit 0
-
     new_round
     start_job_shell bash
     sleeping_stand_in "$GAMES/PRINCE.EXE"
@@ -291,6 +276,127 @@ case_stop_races() {
     done
     kill "$game"
     expect_job_exit 0
+}
+
+# start_in_own_group: kaldro in a process group of its own in the foreground
+# of the pane, whose parent waits for it without job control (so no shell
+# takes the terminal when it stops); its pid in $WORK/kaldro.pid. SIGTTIN
+# and SIGTTOU have their default actions, which tmux's panes ignore.
+start_in_own_group() {
+    rm -f "$WORK/kaldro.pid"
+    start_pane 80 25 env --default-signal=TTIN,TTOU TERM=xterm-256color PID_FILE="$WORK/kaldro.pid" EXIT_FILE="$EXIT_FILE" \
+        sh -c 'cd "$1" && exec perl -MPOSIX -e '\''
+        my $pid = fork // die;
+        if ($pid == 0) {
+            setpgid(0, 0) or die;
+            my $ttou = POSIX::SigSet->new(SIGTTOU);
+            sigprocmask(SIG_BLOCK, $ttou) or die;
+            tcsetpgrp(0, getpgrp()) or die;
+            sigprocmask(SIG_UNBLOCK, $ttou) or die;
+            exec @ARGV or die;
+        }
+        open(my $out, ">", $ENV{PID_FILE}) or die; print $out "$pid\n"; close $out;
+        waitpid($pid, 0);
+        open($out, ">", $ENV{EXIT_FILE}) or die; print $out "EXIT=", $? >> 8, "\n"; close $out;
+        '\'' "$2"' sh "$GAMES" "$KALDRO"
+    wait_for_main_menu
+    poll test -s "$WORK/kaldro.pid" || fail "no pid of kaldro's"
+}
+
+# stop_continue_pairs SIGNAL: 300 times SIGNAL and then SIGCONT to kaldro,
+# 0 to 100 microseconds apart; after each pair kaldro must soon be running
+# with the tty in its raw modes (no echo, no line editing), and after all
+# of them in the alternate screen, moving in the menu.
+stop_continue_pairs() {
+    local pid tty
+    pid=$(cat "$WORK/kaldro.pid")
+    tty=$(pane_tty)
+    perl -MPOSIX -MTime::HiRes=usleep,time -e '
+        my ($pid, $tty, $signal) = @ARGV;
+        sysopen(my $t, $tty, O_RDONLY | O_NOCTTY | O_NONBLOCK) or die "$tty: $!";
+        my $termios = POSIX::Termios->new;
+        sub state_of {
+            open(my $f, "<", "/proc/$pid/status") or return "gone";
+            while (<$f>) { return $1 if /^State:\s+(\S)/ }
+            return "?";
+        }
+        sub raw { $termios->getattr(fileno $t) && !($termios->getlflag & (ICANON | ECHO)) }
+        for my $i (0 .. 299) {
+            my $gap = $i % 101;
+            kill $signal, $pid;
+            usleep($gap) if $gap;
+            kill "CONT", $pid;
+            usleep(3000);
+            # The look that ends the wait decides: a second one could catch
+            # the redraw after a continue, which leaves the modes and enters them.
+            my ($until, $ok) = (time + 5, 0);
+            until (($ok = state_of() ne "T" && raw()) || time > $until) { usleep(2000) }
+            next if $ok;
+            print "after SIG$signal and SIGCONT $gap microseconds apart (pair $i) kaldro was left ",
+                state_of() eq "T" ? "stopped" : "with the tty cooked", "\n";
+            kill "CONT", $pid;
+            exit 1;
+        }' "$pid" "$tty" "$1" >"$WORK/pairs" || fail "$(cat "$WORK/pairs")"
+    poll test "$(pane_modes | cut -d' ' -f1)" = 1 || fail "after the SIG$1 pairs: not in the alternate screen"
+    local before
+    before=$(current_button)
+    keys Down
+    poll current_button_is_not "$before" || fail "after the SIG$1 pairs, Down did not move the highlight"
+    keys Up
+    wait_for_current "Prince Of Persia 1"
+}
+
+# lone_stop SIGNAL: SIGNAL alone to a kaldro whose stops the kernel discards
+# (no shell controls its process group): the terminal is taken back at once,
+# in the raw modes and the alternate screen, with the menu redrawn.
+lone_stop() {
+    local pid
+    pid=$(cat "$WORK/kaldro.pid")
+    t clear-history -t "$PANE"
+    kill -s "$1" "$pid" || fail "could not send SIG$1"
+    sleep 0.2
+    [ "$(awk '/^State:/ {print $2}' "/proc/$pid/status")" != T ] || fail "SIG$1 stopped kaldro, which no shell controls"
+    local settings
+    settings=$(stty -a -F "$(pane_tty)")
+    grep -qE '(^| )-icanon( |$)' <<<"$settings" && grep -qE '(^| )-echo( |$)' <<<"$settings" ||
+        fail "after a lone SIG$1 the tty is cooked: $settings"
+    [ "$(pane_modes | cut -d' ' -f1)" = 1 ] || fail "after a lone SIG$1: not in the alternate screen"
+    wait_for_main_menu
+}
+
+# Stop and continue 0 to 100 microseconds apart, 300 times for each stop
+# signal: in a process group of its own under a parent without job control,
+# where each stop that is not discarded stops kaldro; under a shell without
+# job control in a terminal of its own, and as that terminal's session
+# leader (a terminal emulator, tmux or ssh running kaldro itself), where the
+# kernel discards every stop and the terminal must be taken back at once.
+# None leaves kaldro stopped or the tty cooked; there, a stop alone does not
+# either.
+case_stop_continue_pairs() {
+    make_games
+    local how setup
+    start_in_own_group
+    for how in TSTP TTIN TTOU; do stop_continue_pairs "$how"; done
+    keys Escape
+    expect_exit 0
+    for setup in shell leader; do
+        new_round
+        rm -f "$WORK/kaldro.pid"
+        # As a terminal emulator or ssh starts them: SIGTTIN and SIGTTOU not
+        # ignored, as tmux's panes have them.
+        if [ "$setup" = shell ]; then
+            start_pane 80 25 env --default-signal=TTIN,TTOU TERM=xterm-256color \
+                sh -c 'cd "$1" && "$2" & echo $! > "$3"; wait' sh "$GAMES" "$KALDRO" "$WORK/kaldro.pid"
+        else
+            start_pane 80 25 env --default-signal=TTIN,TTOU TERM=xterm-256color \
+                sh -c 'cd "$1" && echo $$ > "$3" && exec "$2"' sh "$GAMES" "$KALDRO" "$WORK/kaldro.pid"
+        fi
+        wait_for_main_menu
+        for how in TSTP TTIN TTOU; do
+            lone_stop "$how"
+            stop_continue_pairs "$how"
+        done
+    done
 }
 
 # Ctrl-Z while a game runs stops the game and kaldro with it; after fg the

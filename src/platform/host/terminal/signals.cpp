@@ -1,7 +1,6 @@
 #include "platform/host/terminal/signals.h"
 #include <cerrno>
 #include <ctime>
-#include <ucontext.h>
 #include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,67 +140,21 @@ static void OnEndingSignal(int signal, siginfo_t* info, void*)
     EndBySignal(signal);
 }
 
-// A continue came while a stop handler ran, from its first instruction on:
-// set by OnContinueSignal, which may run inside OnStopSignal (that one
-// leaves SIGCONT unblocked, and it alone runs with SIGTSTP blocked and
-// SIGCONT not), cleared as OnStopSignal ends.
-static volatile sig_atomic_t ContinuedInStop = 0;
 static pid_t OwnPid = -1;  // the launcher's, for a stop sent to itself
 
-// SIGTTIN or SIGTTOU while the menu waits (a read or a write from the
-// background, or a kill; SIGTSTP is TakePendingStop's): the terminal is given back,
-// where the launcher has it (not in the background, where it is another
-// job's), then the launcher stops; the continue that follows is
-// OnContinueSignal's. A continue may come while the terminal is given back:
-// it has undone the stop already, and stopping after it would leave the
-// launcher stopped with no one to continue it. So the stop is sent again
-// first thing, and stays pending, blocked by the handler's mask: a continue
-// that comes from then on discards it (as it discards any pending stop),
-// and one that came before is noted by OnContinueSignal and the stop taken
-// back. (glibc's raise is not used: it blocks every signal while it sends,
-// and a stop sent then discards a continue that came meanwhile, unseen.)
-// While a game runs the launcher stops only when the game does
-// (WaitForGame).
-static void OnStopSignal(int signal)
-{
-    if (GamePid > 0)
-        return;
-    int saved = errno;
-    kill(OwnPid, signal);
-    if (TtyFd >= 0 && tcgetpgrp(TtyFd) == getpgrp())
-        GiveTerminalBack();
-    struct sigaction ours;
-    SetDefaultAction(signal, &ours);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    if (ContinuedInStop) {
-        timespec now = {0, 0};
-        sigtimedwait(&only, nullptr, &now);  // continued already: no stop
-    } else {
-        sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until continued
-    }
-    ContinuedInStop = 0;
-    sigaction(signal, &ours, nullptr);
-    errno = saved;
-}
-
-// SIGTSTP is not caught: it is kept blocked, and so pending until the
-// launcher takes it, which the terminal's wait notices through StopFd. The
-// launcher gives the terminal back and then lets the still pending signal
-// through with its default action, so that the kernel itself decides: a
-// continue that came since discarded it, and nothing stops; otherwise the
-// launcher stops there until continued. A stop sent to itself would not do:
+// The stop signals, SIGTSTP, SIGTTIN and SIGTTOU, are not caught: they are
+// kept blocked, and so pending until the launcher takes them, which the
+// terminal's wait notices through StopFd. The launcher gives the terminal
+// back and then lets the still pending signal through with its default
+// action, so that the kernel itself decides: a continue that came since
+// discarded it, and nothing stops; one to a process group that no shell
+// controls (the launcher as its terminal's session leader) is discarded
+// too; otherwise the launcher stops there until continued. Either way the
+// terminal is then taken again. A stop sent to itself would not do:
 // sending a stop discards a continue that has come but is not yet taken.
-// (SIGTTIN and SIGTTOU stay caught, as the kernel sends them for a read or a
-// write from the background, which must not pass.)
+// Those that were ignored as the launcher started stay ignored.
 static int StopFd = -1;
-
-static void TstpOnly(sigset_t& set)
-{
-    sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
-}
+static sigset_t StopSignals;
 
 int PendingStopFd()
 {
@@ -214,37 +167,45 @@ void TakePendingStop()
         return;
     if (TtyFd >= 0 && tcgetpgrp(TtyFd) == getpgrp())
         GiveTerminalBack();
-    sigset_t tstp;
-    TstpOnly(tstp);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here if it is still pending
-    sigprocmask(SIG_BLOCK, &tstp, nullptr);
+    sigprocmask(SIG_UNBLOCK, &StopSignals, nullptr);  // stopped here if one is still pending
+    sigprocmask(SIG_BLOCK, &StopSignals, nullptr);
     TakeTerminalAgain();
 }
 
-static void OnContinueSignal(int, siginfo_t*, void* context)
+void StopWhileInBackground()
 {
-    // SIGTTIN is blocked only inside a handler, and of those only
-    // OnStopSignal lets a continue in (SIGTSTP is blocked all along).
-    if (sigismember(&static_cast<ucontext_t*>(context)->uc_sigmask, SIGTTIN))
-        ContinuedInStop = 1;  // it interrupted OnStopSignal
+    // With SIGTTOU blocked the kernel would let a job in the background set
+    // the terminal, and its reads fail; so where another job has the
+    // terminal, SIGTTOU is let through while the settings are set as they
+    // are, and the kernel, which decides under the terminal's own lock, stops
+    // the launcher as any job in the background that sets the terminal. A
+    // continue cannot be lost meanwhile: by the time the job is brought to
+    // the foreground, the kernel sends it no stop.
+    if (TtyFd < 0 || !sigismember(&StopSignals, SIGTTOU))
+        return;
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    for (;;) {
+        pid_t foreground = tcgetpgrp(TtyFd);
+        termios now;
+        if (foreground < 0 || foreground == getpgrp() || tcgetattr(TtyFd, &now) != 0)
+            return;
+        sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+        int set = tcsetattr(TtyFd, TCSANOW, &now);
+        sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        if (set != 0)
+            return;  // a job that no shell controls gets no stop: the kernel refuses it the terminal
+    }
+}
+
+static void OnContinueSignal(int)
+{
     if (GamePid > 0)
         return;  // the game's terminal, the game's repaint
     int saved = errno;
     TakeTerminalAgain();
     errno = saved;
-}
-
-// `letThrough`, when not 0, may interrupt the handler: a continue, which
-// only notes that the terminal is to be taken again.
-static void Install(int signal, void (*handler)(int), int letThrough = 0)
-{
-    struct sigaction action {}, previous;
-    sigfillset(&action.sa_mask);  // one handler at a time: each may give the terminal back
-    if (letThrough != 0)
-        sigdelset(&action.sa_mask, letThrough);
-    action.sa_handler = handler;
-    if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-        sigaction(signal, &action, nullptr);
 }
 
 static void InstallEnding(int signal)
@@ -271,19 +232,18 @@ void InstallSignalHandlers()
     }
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal)
         InstallEnding(signal);
-    struct sigaction tstp;
-    if (sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler != SIG_IGN) {
-        sigset_t only;
-        TstpOnly(only);
-        sigprocmask(SIG_BLOCK, &only, nullptr);
-        StopFd = signalfd(-1, &only, SFD_NONBLOCK | SFD_CLOEXEC);
+    sigemptyset(&StopSignals);
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+        struct sigaction stop;
+        if (sigaction(signal, nullptr, &stop) == 0 && stop.sa_handler != SIG_IGN)
+            sigaddset(&StopSignals, signal);
     }
-    Install(SIGTTIN, OnStopSignal, SIGCONT);
-    Install(SIGTTOU, OnStopSignal, SIGCONT);
+    sigprocmask(SIG_BLOCK, &StopSignals, nullptr);
+    if (!sigisemptyset(&StopSignals) && StopFd < 0)
+        StopFd = signalfd(-1, &StopSignals, SFD_NONBLOCK | SFD_CLOEXEC);
     struct sigaction continued {}, previous;
-    sigfillset(&continued.sa_mask);
-    continued.sa_sigaction = OnContinueSignal;
-    continued.sa_flags = SA_SIGINFO;  // the mask of what it interrupted
+    sigfillset(&continued.sa_mask);  // one handler at a time: each may give the terminal back
+    continued.sa_handler = OnContinueSignal;
     if (sigaction(SIGCONT, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
         sigaction(SIGCONT, &continued, nullptr);
 }
@@ -318,9 +278,13 @@ void ResetSignalsInChild(const sigset_t& previous)
     ResetToDefault(SIGCONT);
     ResetToDefault(SIGWINCH);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
-    sigset_t tstp;
-    TstpOnly(tstp);
-    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // the game's own Ctrl-Z
+    // The launcher keeps the stop signals blocked; the game has them: its
+    // own Ctrl-Z, its reads and writes from the background.
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : {SIGTSTP, SIGTTIN, SIGTTOU})
+        sigaddset(&stops, signal);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 void NoteGameStarted(pid_t game, const sigset_t& previous)
@@ -332,27 +296,23 @@ void NoteGameStarted(pid_t game, const sigset_t& previous)
 }
 
 // The game stopped: the launcher stops as well, by the same kind of stop, so
-// the shell sees the job stopped and gives the terminal to itself.
+// the shell sees the job stopped and gives the terminal to itself. Where the
+// stop came from the terminal (a Ctrl-Z, a read of the game's in the
+// background) it reached the whole job and waits for the launcher: that one
+// stops it.
 static void StopAsGameDid(int stopSignal)
 {
-    if (stopSignal != SIGTSTP && stopSignal != SIGTTIN && stopSignal != SIGTTOU) {
+    if (!sigismember(&StopSignals, stopSignal)) {
         raise(SIGSTOP);
         return;
     }
-    if (stopSignal == SIGTSTP) {
-        // A Ctrl-Z reached the launcher too and waits: that one stops it.
-        sigset_t tstp, pending;
-        TstpOnly(tstp);
-        if (sigpending(&pending) != 0 || !sigismember(&pending, SIGTSTP))
-            kill(OwnPid, SIGTSTP);
-        sigprocmask(SIG_UNBLOCK, &tstp, nullptr);  // stopped here until continued
-        sigprocmask(SIG_BLOCK, &tstp, nullptr);
-        return;
-    }
-    struct sigaction previous;
-    SetDefaultAction(stopSignal, &previous);
-    RaiseUnblocked(stopSignal);
-    sigaction(stopSignal, &previous, nullptr);
+    sigset_t only, pending;
+    sigemptyset(&only);
+    sigaddset(&only, stopSignal);
+    if (sigpending(&pending) != 0 || !sigismember(&pending, stopSignal))
+        kill(OwnPid, stopSignal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);  // stopped here until continued
+    sigprocmask(SIG_BLOCK, &only, nullptr);
 }
 
 int WaitForGame(pid_t game)

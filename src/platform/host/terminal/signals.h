@@ -19,11 +19,16 @@
 // Installs the handlers, as the session starts. A signal that was ignored when the launcher started (as
 // under nohup) stays ignored.
 void InstallSignalHandlers();
-// A descriptor that is readable while a SIGTSTP waits to be taken (-1 when
-// SIGTSTP is ignored), and taking it: the terminal given back, the launcher
-// stopped unless a continue came since, the terminal taken again.
+// A descriptor that is readable while a SIGTSTP, SIGTTIN or SIGTTOU waits to
+// be taken (-1 when all three are ignored), and taking it: the terminal
+// given back, the launcher stopped unless a continue came since (or no
+// shell controls its job), the terminal taken again.
 int PendingStopFd();
 void TakePendingStop();
+// Before the launcher uses its terminal: while another job has it, the
+// launcher stops as a job in the background that sets the terminal does,
+// until it is brought to the foreground.
+void StopWhileInBackground();
 
 // Around fork: BlockSignals before it; in the child, ResetSignalsInChild
 // gives every signal the launcher handles its default action and then puts

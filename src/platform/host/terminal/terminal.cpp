@@ -189,6 +189,7 @@ void Terminal::DrawScreen(const EmulatedPc& pc)
 {
     if (!Active)
         return;
+    StopWhileInBackground();
     if (Continued && !Suspended) {
         // Continued after a stop: the tty may be in any mode and the screen
         // hold anything; the launcher leaves and enters its modes again,

@@ -100,7 +100,8 @@ TEST(DosboxPlan, TheExecProgramIsInstalledBesideKaldroOrInTheDosBuild)
 }
 
 // The stand-in plays KEXEC.COM: from the folder mounted as Y: it keeps the
-// request and the program's bytes, and writes the result given.
+// request, the program's bytes and the room for the result, and writes the
+// result given.
 TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
 {
     Write(Games / "KEEN5.EXE", Mz, fs::perms(0644));
@@ -108,7 +109,7 @@ TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
     fs::create_directory(Root / "seen");
     MakeDosbox("y=$(echo \"$6\" | sed 's/^mount y \"\\(.*\\)\"$/\\1/')\n"
                "echo \"$y\" > '" + (Root / "mounted").string() + "'\n"
-               "cp \"$y/KEXEC.REQ\" \"$y/KEXEC.COM\" '" + (Root / "seen").string() + "/'\n"
+               "cp \"$y/KEXEC.REQ\" \"$y/KEXEC.COM\" \"$y/KEXEC.RES\" '" + (Root / "seen").string() + "/'\n"
                "[ ! -e '" + (Root / "result").string() + "' ] || cat '" + (Root / "result").string() +
                "' > \"$y/KEXEC.RES\"\n");
     struct Case {
@@ -146,6 +147,9 @@ TEST_F(DosboxRun, TheHandOverCarriesTheTailAndBringsBackTheResult)
         EXPECT_EQ(ReadAll(Root / "args"), ExpectedDosboxArgs(mounted));
         EXPECT_EQ(ReadAll(Root / "seen" / "KEXEC.REQ"), std::string("KEEN5.EXE\0", 10) + c.Tail);
         EXPECT_EQ(ReadAll(Root / "seen" / "KEXEC.COM"), "exec program's bytes");
+        // Room for the longest result is taken before DOSBox starts, so
+        // that a full file system cannot lose it.
+        EXPECT_GE(ReadAll(Root / "seen" / "KEXEC.RES").size(), std::string("exec=0000\r\nreturn=0000\r\n").size());
         EXPECT_FALSE(fs::exists(mounted)) << "the hand-over folder is left behind";
     }
 }

@@ -324,7 +324,8 @@ case_quit_button() { quit_case button; }
 case_quit_escape() { quit_case escape; }
 
 # A terminal without an alternate screen (TERM=linux): the screen is cleared
-# when the launcher ends and when a game starts, so only what follows stays.
+# when the launcher ends and when a game starts, so only what follows stays,
+# in the terminal's own colours.
 case_no_alternate_screen() {
     make_games
     cat >"$GAMES/PRINCE.EXE" <<'EOF'
@@ -351,6 +352,10 @@ EOF
     wait_for "prince-stand-in-ran ZULBRAN"
     expect_screen_lacks "Специални клавиши"
     expect_screen_lacks "PRINCE OF PERSIA"
+    # The game's first line comes out plainly, not in the launcher's last colours.
+    local shown
+    shown=$(screen -e | grep -F "prince-stand-in-ran ZULBRAN")
+    [ "$shown" = "prince-stand-in-ran ZULBRAN" ] || fail "the game's line comes out as: $(cat -A <<<"$shown")"
 }
 
 # Too small from the start: the notice, then the menu once the pane is big

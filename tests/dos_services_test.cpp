@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include "games_table.h"
 #include "pc_test.h"
 #include "system/dos_services.h"
 
@@ -102,6 +103,37 @@ TEST_F(DosTest, OpenAndClose)
     // Closing a handle that is not open is a run-time error with DOS's code.
     EXPECT_EQ(ExitCodeOf([] { CloseFile(99); }), 6);
     EXPECT_EQ(pc.Stdout.rfind("Runtime error 006 at ", 0), 0u);
+}
+
+// Every game's file, with twins that differ from it and from each other in
+// case only: the open fails, as DOS takes no one of them, and the host is
+// told the name, so that it can say why; with one of them alone it opens
+// and nothing is told.
+TEST_F(DosTest, CaseTwinsOfEveryGamesFileAreTold)
+{
+    std::vector<std::string> told;
+    pc.OnSeveralNamed = [&](const std::string& name) { told.push_back(name); };
+    for (const std::string& file : AllGameFiles()) {
+        SCOPED_TRACE(file);
+        std::string lower = file, mixed = file;
+        for (size_t i = 0; i < file.size(); ++i) {
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(file[i])));
+            if (i > 0 && file[i - 1] != '.')
+                mixed[i] = lower[i];
+        }
+        TextRef name{reinterpret_cast<const uint8_t*>(file.data()), static_cast<uint8_t>(file.size())};
+        uint16_t handle = 0;
+        std::ofstream(pc.DosFolder + "/" + lower) << "x";
+        told.clear();
+        EXPECT_TRUE(OpenFile(name, 2, handle));
+        CloseFile(handle);
+        EXPECT_TRUE(told.empty());
+        std::ofstream(pc.DosFolder + "/" + mixed) << "x";
+        EXPECT_FALSE(OpenFile(name, 2, handle));
+        EXPECT_EQ(told, std::vector<std::string>{file});
+        std::filesystem::remove(pc.DosFolder + "/" + lower);
+        std::filesystem::remove(pc.DosFolder + "/" + mixed);
+    }
 }
 
 // A session keeps the record off; then opening files leaves nothing behind.

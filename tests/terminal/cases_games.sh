@@ -200,7 +200,8 @@ EOF
 
 # A game that DOS does not find when it is to run (Down Rider, tested for as
 # DR.COM and run as DR.EXE): without DR.EXE, or with two files named so apart
-# from case, the line below " Error executing DR.EXE" says which.
+# from case, the line below " Error executing DR.EXE" says which; twins of a
+# file that is tested get the same line as the launcher ends.
 case_missing_at_run() {
     make_games
     start_shell
@@ -221,6 +222,21 @@ case_missing_at_run() {
         grep -A1 -xF " Error executing DR.EXE" <<<"$(screen -J)" | tail -n +2 | grep -qxF "kaldro: $line" ||
             fail "no line below \" Error executing DR.EXE\" says: kaldro: $line"
     done
+    # Twins of a file that the launcher opens to test it: the message box says
+    # it is not found, and as the launcher ends a line says why.
+    rm -f "$GAMES/PRINCE.EXE"
+    for name in prince.exe Prince.Exe; do cp "$GAMES/KEEN4.EXE" "$GAMES/$name"; done
+    run_in_shell "clear; \"\$k\"; echo \"EXIT=\$?\""
+    wait_for_main_menu
+    keys Enter
+    wait_for "Не мога да намеря PRINCE.EXE"
+    keys Enter
+    wait_for_main_menu
+    keys Escape
+    wait_for_line '^EXIT=0$'
+    line="several files in the games folder are named PRINCE.EXE apart from case; rename all but one"
+    grep -A1 "Thank you for using KALDRO" <<<"$(screen -J)" | tail -n +2 | grep -qxF "kaldro: $line" ||
+        fail "no line below the farewell says: kaldro: $line"
     expect_nothing_ran
 }
 

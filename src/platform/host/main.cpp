@@ -1,10 +1,12 @@
 // kaldro for the host: the emulated PC with the terminal as its monitor and
 // keyboard, the launcher running on it, and games run as child processes.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <unistd.h>
 #include "launcher/launcher.h"
 #include "platform/host/games/child.h"
@@ -22,6 +24,9 @@ static const int KeyWaitMs = 10;
 // Why the last game could not run, and what to do: printed below the
 // system's own " Error executing" line once the terminal is given back.
 static std::string GameProblem;
+// Why a game's file could not be opened where the message box cannot say
+// (several files are its name apart from case), each once, printed with it.
+static std::vector<std::string> NameProblems;
 
 int main(int argc, char** argv)
 {
@@ -79,6 +84,11 @@ int main(int argc, char** argv)
         return RunGameProcess(request, GameProblem);
     };
     pc.OnNotFound = [](const ExecRequest& request) { GameProblem = WhyGameIsMissing(request); };
+    pc.OnSeveralNamed = [](const std::string& name) {
+        std::string line = WhySeveralAreNamed(name);
+        if (std::find(NameProblems.begin(), NameProblems.end(), line) == NameProblems.end())
+            NameProblems.push_back(line);
+    };
     if (!menuFile.empty())
         pc.MenuFile = menuFile;
     CurrentPc = &pc;
@@ -98,9 +108,11 @@ int main(int argc, char** argv)
     }
     terminal.End();
     terminal.PrintEndRows(pc);
-    if (!GameProblem.empty()) {
-        std::fflush(stdout);
+    std::fflush(stdout);
+    for (const std::string& line : NameProblems)
+        if (line != GameProblem)
+            std::fprintf(stderr, "kaldro: %s\n", line.c_str());
+    if (!GameProblem.empty())
         std::fprintf(stderr, "kaldro: %s\n", GameProblem.c_str());
-    }
     return exitCode;
 }

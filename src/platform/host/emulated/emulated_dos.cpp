@@ -36,13 +36,18 @@ std::string EmulatedPc::AsciizAt(uint16_t seg, uint16_t ofs)
 
 // The exact name first, else the one entry of the folder that is the name to
 // DOS; empty when there is none, or more than one.
-static std::string FindInFolder(const std::string& folder, const std::string& name)
+static DosNameLookup LookUpInFolder(const std::string& folder, const std::string& name)
 {
     auto exists = [&](const std::string& n) {
         struct stat st;
         return stat((folder + "/" + n).c_str(), &st) == 0;
     };
-    return LookUpDosName(name, exists, [&] { return FolderEntries(folder); }).Name;
+    return LookUpDosName(name, exists, [&] { return FolderEntries(folder); });
+}
+
+static std::string FindInFolder(const std::string& folder, const std::string& name)
+{
+    return LookUpInFolder(folder, name).Name;
 }
 
 void EmulatedPc::OpenFile(Registers& r)
@@ -56,7 +61,10 @@ void EmulatedPc::OpenFile(Registers& r)
     bool menuFile = name == MenuFile && name.find('/') != std::string::npos;
     if (!menuFile && (name.empty() || name.find('/') != std::string::npos))
         return Fail(r, DosPathNotFound);
-    std::string found = menuFile ? name : FindInFolder(DosFolder, name);
+    DosNameLookup lookup = menuFile ? DosNameLookup{NameFound::Exactly, name} : LookUpInFolder(DosFolder, name);
+    if (lookup.How == NameFound::Several && OnSeveralNamed)
+        OnSeveralNamed(name);
+    std::string found = lookup.Name;
     if (found.empty())
         return Fail(r, DosFileNotFound);
     std::string path = menuFile ? name : DosFolder + "/" + found;

@@ -179,6 +179,9 @@ public:
     // DosFolder (no name DOS takes for it, or more than one), so that the
     // host can say why.
     std::function<void(const ExecRequest&)> OnNotFound;
+    // Told of an open refused because several files in DosFolder are its
+    // name apart from case, which DOS's own error cannot say.
+    std::function<void(const std::string& name)> OnSeveralNamed;
     // Set through the seam (ExecNativeNext): the next load-and-execute call
     // runs a program of the host's own, which OnExecute looks for itself.
     bool NativeNext = false;

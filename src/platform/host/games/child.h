@@ -115,3 +115,6 @@ uint16_t RunGameProcess(const ExecRequest& request, std::string& problem);
 // line that says why (no file by that name, or several named so apart from
 // case) and what to do.
 std::string WhyGameIsMissing(const ExecRequest& request);
+// The line for a name that DOS takes for several files of the games folder
+// (they differ only in case), whether it was to be opened or run.
+std::string WhySeveralAreNamed(const std::string& name);

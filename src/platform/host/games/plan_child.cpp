@@ -179,6 +179,11 @@ FileFacts ExamineOnDisk(const std::string& path)
 
 }  // namespace
 
+std::string WhySeveralAreNamed(const std::string& name)
+{
+    return "several files in the games folder are named " + name + " apart from case; rename all but one";
+}
+
 FileSystemView DiskFileSystem()
 {
     return {ExamineOnDisk, FolderEntries};
@@ -201,8 +206,7 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     if (found.How == NameFound::None)
         return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
     if (found.How == NameFound::Several)
-        return Refuse(DosFileNotFound, "several files in the games folder are named " + program +
-                                           " apart from case; rename all but one");
+        return Refuse(DosFileNotFound, WhySeveralAreNamed(program));
     std::string name = found.Name;
     if (found.How == NameFound::ApartFromCase)
         facts = fs.Examine(Join(folder, name));

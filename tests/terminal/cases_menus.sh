@@ -89,7 +89,8 @@ case_term_vt102() { terminal_type_case vt102 no-color; }
 # with tic into a folder of the case's own: direct colour (the colours as
 # RGB, the VGA's, not palette numbers read as near-black blues); no
 # alternate screen and no clear (the menu is not left on the screen, with ed
-# or, without it, scrolled away); an sgr0 longer than a few hundred bytes
+# or, without it, scrolled away), or one without rmcup to leave it (taken
+# for none); an sgr0 longer than a few hundred bytes
 # (SIGTERM still leaves the alternate screen); a hardcopy terminal (said so).
 case_terminal_descriptions() {
     make_games
@@ -105,6 +106,8 @@ kaldro-bare|no alternate screen and no clear,
 	smcup@, rmcup@, clear@, use=xterm-256color,
 kaldro-barer|no alternate screen, no clear and no ed,
 	smcup@, rmcup@, clear@, ed@, use=xterm-256color,
+kaldro-no-rmcup|an alternate screen that cannot be left,
+	rmcup@, use=xterm-256color,
 kaldro-long-sgr0|a long sgr0,
 	sgr0=$long_sgr0, use=xterm-256color,
 kaldro-paper|hardcopy,
@@ -120,7 +123,7 @@ END
         fail "direct colour: the title is not yellow in RGB"
     keys Escape
     expect_exit 0
-    for term in kaldro-bare kaldro-barer; do
+    for term in kaldro-bare kaldro-barer kaldro-no-rmcup; do
         new_round
         start_kaldro 80 25 TERMINFO="$WORK/terminfo" TERM=$term
         wait_for_main_menu
@@ -129,6 +132,7 @@ END
         wait_for "Thank you for using KALDRO"
         expect_screen_lacks "Главно меню"
         expect_screen_lacks "│                   KALDRO by The Zorvathel"
+        [ "$(t display-message -p -t "$PANE" '#{alternate_on}')" = 0 ] || fail "$term: left in the alternate screen"
     done
     new_round
     start_pane 80 25 env TERM=kaldro-long-sgr0 TERMINFO="$WORK/terminfo" \

@@ -75,9 +75,11 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     for (const char* capability : {"sgr0", "cnorm", "rmkx"})
         AppendBytes(LeaveBytes, LeaveLength, CapabilityBytes(capability));
     AppendBytes(LeaveBytes, LeaveLength, env.AlternateScreen ? CapabilityBytes("rmcup") : ClearBytes);
-    for (const char* capability : {"smcup", "rmcup", "sgr0", "op", "cnorm", "rmkx"})
+    EnterBytes = env.AlternateScreen ? CapabilityBytes("smcup") : "";
+    for (const char* capability : {"smcup", "rmcup"})
+        AppendBytes(ResetBytes, ResetLength, env.AlternateScreen ? CapabilityBytes(capability) : "");
+    for (const char* capability : {"sgr0", "op", "cnorm", "rmkx"})
         AppendBytes(ResetBytes, ResetLength, CapabilityBytes(capability));
-    EnterBytes = CapabilityBytes("smcup");
     ModesBytes = EnterBytes + CapabilityBytes("smkx");
     LeaveModesBytes = CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") +
                       (env.AlternateScreen ? CapabilityBytes("rmcup") : "");

@@ -77,7 +77,8 @@ TerminalEnvironment ReadTerminalEnvironment(int ttyFd)
     }
     env.TerminfoFound = true;
     env.CanMoveCursor = HasString("cup");
-    env.AlternateScreen = HasString("smcup");
+    // An alternate screen that cannot be left is none.
+    env.AlternateScreen = HasString("smcup") && HasString("rmcup");
     // Colours count only with the strings that set them.
     bool settable = HasString("setaf") && HasString("setab");
     int count = tigetnum("colors");

@@ -90,13 +90,15 @@ case_term_vt102() { terminal_type_case vt102 no-color; }
 # RGB, the VGA's, not palette numbers read as near-black blues); no
 # alternate screen and no clear (the menu is not left on the screen, with ed
 # or, without it, scrolled away), or one without rmcup to leave it (taken
-# for none); an sgr0 longer than a few hundred bytes
-# (SIGTERM still leaves the alternate screen); a hardcopy terminal (said so).
+# for none); an sgr0 longer than a few hundred bytes and a cnorm longer than
+# 4 KiB (SIGTERM still leaves the alternate screen and shows the cursor); a
+# hardcopy terminal (said so).
 case_terminal_descriptions() {
     make_games
     local direct='%?%p1%{8}%<%t%p1%d%e8:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m'
-    local long_sgr0='\E(B\E[m' i
+    local long_sgr0='\E(B\E[m' long_cnorm='\E[?12l\E[?25h' i
     for ((i = 0; i < 100; i++)); do long_sgr0+='\E[0m'; done
+    for ((i = 0; i < 1300; i++)); do long_cnorm+='\E[0m'; done
     cat >"$WORK/kaldro.ti" <<END
 kaldro-direct|direct colour,
 	RGB, colors#0x1000000, pairs#0x10000,
@@ -110,6 +112,8 @@ kaldro-no-rmcup|an alternate screen that cannot be left,
 	rmcup@, use=xterm-256color,
 kaldro-long-sgr0|a long sgr0,
 	sgr0=$long_sgr0, use=xterm-256color,
+kaldro-long-cnorm|a cnorm longer than 4 KiB,
+	cnorm=$long_cnorm, use=xterm-256color,
 kaldro-paper|hardcopy,
 	hc, cols#80, bel=^G, cr=\r,
 END
@@ -134,15 +138,20 @@ END
         expect_screen_lacks "│                   KALDRO by The Zorvathel"
         [ "$(t display-message -p -t "$PANE" '#{alternate_on}')" = 0 ] || fail "$term: left in the alternate screen"
     done
-    new_round
-    start_pane 80 25 env TERM=kaldro-long-sgr0 TERMINFO="$WORK/terminfo" \
-        sh -c 'cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"' \
-        sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
-    wait_for_main_menu
-    kill -TERM "$(cat "$WORK/kaldro.pid")"
-    expect_exit 143
-    [ "$(t display-message -p -t "$PANE" '#{alternate_on}')" = 0 ] ||
-        fail "a long sgr0: SIGTERM left the alternate screen on"
+    for term in kaldro-long-sgr0 kaldro-long-cnorm; do
+        # A session of its own, whose pane stays alive to be read after kaldro.
+        new_round
+        PANE=kaldro-$term
+        start_pane 80 25 env TERM=$term TERMINFO="$WORK/terminfo" \
+            sh -c 'cd "$1" && "$2" & echo $! > "$4"; wait $!; echo "EXIT=$?" > "$3"; exec sleep 30' \
+            sh "$GAMES" "$KALDRO" "$EXIT_FILE" "$WORK/kaldro.pid"
+        wait_for_main_menu
+        kill -TERM "$(cat "$WORK/kaldro.pid")"
+        expect_exit 143
+        [ "$(t display-message -p -t "$PANE" '#{alternate_on} #{cursor_flag}')" = "0 1" ] ||
+            fail "$term: after SIGTERM the alternate screen and the cursor are $(t display-message -p -t "$PANE" '#{alternate_on} #{cursor_flag}')"
+    done
+    PANE=kaldro
     new_round
     start_shell
     run_in_shell "TERMINFO=$WORK/terminfo TERM=kaldro-paper $(printf %q "$KALDRO"); echo EXIT=\$?"

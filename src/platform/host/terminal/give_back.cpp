@@ -13,15 +13,13 @@ termios SavedTermios;  // the tty settings from before Start
 bool HaveSavedTermios = false;
 volatile sig_atomic_t ScreenOwner = NoOwner;  // who has the terminal's modes now
 volatile sig_atomic_t Continued = 0;  // a continue came: take the terminal again
-char LeaveBytes[GiveBackBytes];  // attributes off, cursor on, keypad off, normal screen
-size_t LeaveLength = 0;
+std::string LeaveBytes;  // attributes off, cursor on, keypad off, normal screen
 std::string EnterBytes;  // the alternate screen, when the terminal has one
 // What a game may have left and a shell's reset undoes, without clearing the
 // screen: the normal screen (entered and left again, so that the cursor stays
 // where the game left it when the game had not switched), attributes and
 // colours off, the cursor shown, the keypad in its normal mode.
-char ResetBytes[GiveBackBytes];
-size_t ResetLength = 0;
+std::string ResetBytes;
 
 void WriteAll(int fd, const char* bytes, size_t length)
 {
@@ -39,10 +37,10 @@ void WriteAll(int fd, const char* bytes, size_t length)
 void GiveTerminalBack()
 {
     if (ScreenOwner == LauncherOwner) {
-        WriteAll(TtyFd, LeaveBytes, LeaveLength);
+        WriteAll(TtyFd, LeaveBytes.data(), LeaveBytes.size());
         ScreenOwner = LauncherGivenBack;
     } else if (ScreenOwner == ChildOwner) {
-        WriteAll(TtyFd, ResetBytes, ResetLength);
+        WriteAll(TtyFd, ResetBytes.data(), ResetBytes.size());
     }
     if (HaveSavedTermios)
         tcsetattr(TtyFd, TCSANOW, &SavedTermios);

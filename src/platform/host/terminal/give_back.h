@@ -17,14 +17,12 @@ extern bool HaveSavedTermios;
 enum : sig_atomic_t { NoOwner, LauncherOwner, LauncherGivenBack, ChildOwner };
 extern volatile sig_atomic_t ScreenOwner;  // who has the terminal's modes now
 extern volatile sig_atomic_t Continued;    // a continue came: take the terminal again
-// Room for each of the give-back strings: a terminal description's sgr0 may
-// be long, and each sequence goes in whole or not at all.
-constexpr size_t GiveBackBytes = 4096;
-extern char LeaveBytes[GiveBackBytes];  // attributes off, cursor on, keypad off, normal screen (or cleared)
-extern size_t LeaveLength;
-extern std::string EnterBytes;    // the alternate screen, when the terminal has one
-extern char ResetBytes[GiveBackBytes];      // what a game may have left, undone without clearing
-extern size_t ResetLength;
+// The give-back strings, whole however long the description's sequences
+// are: made as the session starts, before a handler may read them, and not
+// changed after, so a handler writes them without allocating.
+extern std::string LeaveBytes;  // attributes off, cursor on, keypad off, normal screen (or cleared)
+extern std::string EnterBytes;  // the alternate screen, when the terminal has one
+extern std::string ResetBytes;  // what a game may have left, undone without clearing
 
 // Writes all of `bytes` unless the descriptor fails; async-signal-safe.
 void WriteAll(int fd, const char* bytes, size_t length);

@@ -19,16 +19,6 @@ void EndAsOnHangUp()
     EndBySignal(SIGHUP);
 }
 
-// A sequence is appended whole or, where it does not fit, not at all: a part
-// of one would leave the terminal in a state of its own.
-static void AppendBytes(char (&bytes)[GiveBackBytes], size_t& length, const std::string& sequence)
-{
-    if (sequence.size() > sizeof bytes - length)
-        return;
-    sequence.copy(bytes + length, sequence.size());
-    length += sequence.size();
-}
-
 // What empties the screen: clear, else the cursor home and ed, else the
 // screen scrolled away from its last row (every terminal has a line feed),
 // so that where there is no alternate screen to leave the launcher's frames
@@ -72,14 +62,11 @@ bool Terminal::Start(std::string& problem, std::optional<Adapter> adapter)
     ReadSize();
     EraseBytes = ScreenClearBytes(std::max(ScreenRows, CellWriter::Rows));
     ClearBytes = env.AlternateScreen ? "" : EraseBytes;
-    for (const char* capability : {"sgr0", "cnorm", "rmkx"})
-        AppendBytes(LeaveBytes, LeaveLength, CapabilityBytes(capability));
-    AppendBytes(LeaveBytes, LeaveLength, env.AlternateScreen ? CapabilityBytes("rmcup") : ClearBytes);
+    LeaveBytes = CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") +
+                 (env.AlternateScreen ? CapabilityBytes("rmcup") : ClearBytes);
     EnterBytes = env.AlternateScreen ? CapabilityBytes("smcup") : "";
-    for (const char* capability : {"smcup", "rmcup"})
-        AppendBytes(ResetBytes, ResetLength, env.AlternateScreen ? CapabilityBytes(capability) : "");
-    for (const char* capability : {"sgr0", "op", "cnorm", "rmkx"})
-        AppendBytes(ResetBytes, ResetLength, CapabilityBytes(capability));
+    ResetBytes = (env.AlternateScreen ? EnterBytes + CapabilityBytes("rmcup") : "") + CapabilityBytes("sgr0") +
+                 CapabilityBytes("op") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx");
     ModesBytes = EnterBytes + CapabilityBytes("smkx");
     LeaveModesBytes = CapabilityBytes("sgr0") + CapabilityBytes("cnorm") + CapabilityBytes("rmkx") +
                       (env.AlternateScreen ? CapabilityBytes("rmcup") : "");
@@ -268,7 +255,7 @@ void Terminal::Resume()
     // are undone first, so the launcher starts from the terminal's normal
     // state. After a stop and a continue, keys typed ahead are the launcher's.
     if (ScreenOwner == ChildOwner) {
-        WriteAll(TtyFd, ResetBytes, ResetLength);
+        WriteAll(TtyFd, ResetBytes.data(), ResetBytes.size());
         tcflush(TtyFd, TCIFLUSH);
     }
     Suspended = false;
@@ -285,7 +272,7 @@ void Terminal::End()
         LeaveModes();
         WriteAll(TtyFd, ClearBytes.data(), ClearBytes.size());
     } else if (ScreenOwner == ChildOwner) {
-        WriteAll(TtyFd, ResetBytes, ResetLength);  // what the last game left
+        WriteAll(TtyFd, ResetBytes.data(), ResetBytes.size());  // what the last game left
     }
     ScreenOwner = NoOwner;
     Active = false;

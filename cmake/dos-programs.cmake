@@ -22,17 +22,33 @@ endif()
 
 option(KALDRO_BUILD_DOS_PROGRAMS "Build KALDRO.COM and KEXEC.COM in a dos build inside this one" ON)
 if(KALDRO_BUILD_DOS_PROGRAMS AND KALDRO_DOS_COMPILES)
+    find_program(PYTHON3 NAMES python3)
+    if(NOT PYTHON3)
+        message(FATAL_ERROR "python3 is missing: the DOS programs' build checks with it what KALDRO.COM keeps "
+            "while a game runs. Install it (on Debian and Ubuntu: apt-get install python3) and configure again.")
+    endif()
+    # Inside this build unless told (the presets share one, build/dos).
     set(KALDRO_DOS_BUILD ${CMAKE_BINARY_DIR}/dos CACHE PATH "The dos build, with KALDRO.COM, KEXEC.COM and the DOS test programs")
     include(ExternalProject)
-    # Configured without the environment's compiler and linker flags, which
-    # are for Linux programs (a package build's hardening flags, for one)
-    # and not for a 16-bit .COM.
+    # Configured with this build's generator, and built by the same tool:
+    # under Make by the calling make itself, which shares its jobs (-j) with
+    # it, otherwise through CMake, which drives whichever tool it generated
+    # for. Without the environment's compiler and linker flags, which are for
+    # Linux programs (a package build's hardening flags, for one) and not for
+    # a 16-bit .COM.
+    if(CMAKE_GENERATOR MATCHES "Makefiles")
+        set(dos_build_command "$(MAKE)")
+    else()
+        set(dos_build_command ${CMAKE_COMMAND} --build ${KALDRO_DOS_BUILD})
+    endif()
     ExternalProject_Add(dos_programs
         SOURCE_DIR ${CMAKE_SOURCE_DIR}
         BINARY_DIR ${KALDRO_DOS_BUILD}
         CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env --unset=CXXFLAGS --unset=CPPFLAGS --unset=LDFLAGS
             ${CMAKE_COMMAND} -S ${CMAKE_SOURCE_DIR} -B ${KALDRO_DOS_BUILD} -G ${CMAKE_GENERATOR}
             -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/dos-toolchain.cmake -DCMAKE_BUILD_TYPE=MinSizeRel
+            -DKALDRO_WERROR=${KALDRO_WERROR}
+        BUILD_COMMAND ${dos_build_command}
         BUILD_ALWAYS TRUE
         INSTALL_COMMAND ""
         BUILD_BYPRODUCTS ${KALDRO_DOS_BUILD}/KALDRO.COM ${KALDRO_DOS_BUILD}/KEXEC.COM)

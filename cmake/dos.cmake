@@ -1,7 +1,5 @@
 # The DOS programs: the layers above the seam with the DOS platform under
 # them, linked with a linker script into a tiny-model .COM.
-add_compile_options(-Werror)
-
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
 list(FILTER DOS_PLATFORM_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 # An object library, so that the start-up code is linked even though nothing
@@ -48,7 +46,11 @@ add_dos_program(KALDRO ${CMAKE_SOURCE_DIR}/src/platform/dos/main.cpp KEEP Divide
 # build fails when anything it runs or reads after the game lies above it.
 # The link keeps its relocations for the check: the .COM is the same.
 target_link_options(KALDRO PRIVATE -Wl,--defsym=GiveBackAtExec=1,--emit-relocs)
-find_program(PYTHON3 NAMES python3 REQUIRED)
+find_program(PYTHON3 NAMES python3)
+if(NOT PYTHON3)
+    message(FATAL_ERROR "python3 is missing: the DOS build checks with it what KALDRO.COM keeps while a game "
+        "runs. Install it (on Debian and Ubuntu: apt-get install python3) and configure again.")
+endif()
 option(KALDRO_CHECK_RESIDENT "Fail the build when KALDRO.COM runs code above its resident part after a game" ON)
 if(KALDRO_CHECK_RESIDENT)
     add_custom_command(TARGET KALDRO POST_BUILD

@@ -220,7 +220,7 @@ std::string Times(const std::string& text, int count)
 TEST(CellWriter, GoesDownByLineFeedsWhereShorter)
 {
     TerminalSequences seq = XtermThatErases();
-    seq.Cud1 = "\n";
+    seq.Cud1.assign(1, '\n');  // not = "\n", on which GCC 12 at -O3 warns of an overlap there is not
     CellWriter writer(seq);
     std::vector<DrawnCell> cells = Blank();
     std::string out;

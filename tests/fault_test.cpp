@@ -55,7 +55,7 @@ protected:
         std::string changed;
         for (int v = 0; v < 256; ++v)
             if (pc.Vector(static_cast<uint8_t>(v)) != VectorsBefore[v])
-                changed += " " + std::to_string(v);
+                changed.append(1, ' ').append(std::to_string(v));
         return changed;
     }
 };

@@ -399,7 +399,7 @@ TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
             std::string changed;
             for (int v = 0; v < 256; ++v)
                 if (pc.Vector(static_cast<uint8_t>(v)) != VectorsBefore[v])
-                    changed += " " + std::to_string(v);
+                    changed.append(1, ' ').append(std::to_string(v));
             EXPECT_EQ(changed, "") << "vectors not given back";
         }
     }

@@ -72,7 +72,7 @@ ScreenText TextOf(const std::vector<uint8_t>& screen, int cursorColumn, int curs
 {
     ScreenText text;
     for (int row = 1; row <= 25; ++row) {
-        text.Chars += "|" + TextIn(screen, row, 1, 80) + "|\n";
+        text.Chars.append(1, '|').append(TextIn(screen, row, 1, 80)).append("|\n");
         for (int column = 1; column <= 80; ++column) {
             char hex[4];
             std::snprintf(hex, sizeof hex, "%02X", AttrIn(screen, column, row));

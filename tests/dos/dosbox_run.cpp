@@ -110,7 +110,10 @@ std::string ScriptText(const DosRunPlan& plan)
 std::string Config(const DosRunPlan& plan, const fs::path& folder)
 {
     bool x = DosEmulator == Emulator::DosBoxX;
-    std::string drive = x ? "." : "\"" + folder.string() + "\"";
+    // Appended, not "\"" + folder.string(), on which GCC 12 at -O3 warns of an overlap there is not.
+    std::string drive = ".";
+    if (!x)
+        drive.assign(1, '"').append(folder.string()).append(1, '"');
     std::string run = "KTEST\n";
     if (plan.Direct)
         run = "SHOT86 BEFORE.BIN\n" + plan.Program + "\n"

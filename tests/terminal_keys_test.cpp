@@ -79,6 +79,40 @@ TEST(TerminalSize, EmulatedScreenNeedsEightyByTwentyFive)
         EXPECT_EQ(TerminalTooSmall(c.Rows, c.Columns), c.TooSmall) << c.Columns << "x" << c.Rows;
     EXPECT_EQ(TooSmallNotice(20, 70), "KALDRO needs a terminal of at least 80x25; this one is 70x20.\n"
                                       "Enlarge the window, or press Esc, q or Ctrl-C to leave.");
+    EXPECT_EQ(TooSmallNotice(20, 60), "KALDRO needs a terminal of at least 80x25; this one is\n60x20.\n"
+                                      "Enlarge the window, or press Esc, q or Ctrl-C to leave.");
+}
+
+// In every window it is shown in, the notice's lines fit and break between
+// words only: the same words in the same order, none cut.
+TEST(TerminalSize, NoticeFitsEveryWindowBetweenWords)
+{
+    auto words = [](const std::string& text) {
+        std::vector<std::string> found(1);
+        for (char c : text)
+            if (c == ' ' || c == '\n') {
+                if (!found.back().empty())
+                    found.emplace_back();
+            } else {
+                found.back() += c;
+            }
+        return found;
+    };
+    for (int columns = 12; columns < 80; ++columns)
+        for (int rows : {5, 24}) {
+            std::string notice = TooSmallNotice(rows, columns);
+            std::string size = std::to_string(columns) + "x" + std::to_string(rows);
+            EXPECT_EQ(words(notice), words("KALDRO needs a terminal of at least 80x25; this one is " + size +
+                                           ". Enlarge the window, or press Esc, q or Ctrl-C to leave."))
+                << size;
+            size_t start = 0;
+            for (size_t end; (end = notice.find('\n', start)) != std::string::npos || start < notice.size();
+                 start = end + 1) {
+                end = end == std::string::npos ? notice.size() : end;
+                EXPECT_LE(static_cast<int>(end - start), columns) << size << ": " << notice;
+                EXPECT_NE(notice[start], ' ') << size << ": " << notice;
+            }
+        }
 }
 
 TEST(TerminalSize, EscQAndCtrlCLeaveAtTheNotice)

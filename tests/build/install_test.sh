@@ -44,6 +44,12 @@ version=$(sed -n '1s/^kaldro (\([^)]*\)).*/\1/p' "$SOURCE/debian/changelog")
 [ "$("$PREFIX/bin/kaldro" --version)" = "kaldro $version" ] ||
     fail "kaldro --version says '$("$PREFIX/bin/kaldro" --version)', the changelog $version"
 
+# --help ends with where to read more and the installed demo folder.
+help=$("$PREFIX/bin/kaldro" --help)
+grep -q 'man kaldro' <<<"$help" || fail "kaldro --help does not name man kaldro"
+[ "$(tail -1 <<<"$help")" = "  kaldro $PREFIX/share/kaldro/demo" ] ||
+    fail "kaldro --help does not end with the installed demo folder: $(tail -1 <<<"$help")"
+
 cmake --build "$BUILD" --target dos_zip >"$WORK/log" 2>&1 || { cat "$WORK/log" >&2; fail "the dos_zip target failed"; }
 zip=$BUILD/kaldro-$version-dos.zip
 [ "$(cd "$WORK" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')" = "KALDRO.COM KALDRO.TXT " ] ||

@@ -1,6 +1,9 @@
 #include "platform/host/command_line.h"
+#include <filesystem>
+#include <unistd.h>
 
-// KALDRO_VERSION comes from the build, which reads it from the changelog.
+// KALDRO_VERSION comes from the build, which reads it from the changelog;
+// KALDRO_DEMO_FOLDER is where the configured install puts the demo folder.
 const char* const KaldroVersion = KALDRO_VERSION;
 
 const char* const UsageText =
@@ -18,6 +21,28 @@ const char* const UsageText =
     "Exit status: 0 when the launcher or the game ends; 1 when the terminal\n"
     "cannot be used or the user leaves at the size notice; 2 for a wrong\n"
     "command line or a games folder that cannot be entered.\n";
+
+std::string HelpText()
+{
+    // The demo folder beside the running kaldro's bin/ when it is there (an
+    // install under any prefix), else the configured install's.
+    std::string demo = KALDRO_DEMO_FOLDER;
+    char own[4096];
+    ssize_t got = readlink("/proc/self/exe", own, sizeof own - 1);
+    if (got > 0) {
+        namespace fs = std::filesystem;
+        fs::path beside = (fs::path(std::string(own, static_cast<size_t>(got))).parent_path() /
+                           "../share/kaldro/demo").lexically_normal();
+        std::error_code failed;
+        if (fs::is_directory(beside, failed))
+            demo = beside.string();
+    }
+    return std::string(UsageText) +
+           "\n"
+           "More in the manual: man kaldro. To try the launcher on stand-ins for the\n"
+           "seven games, which show the command line they get:\n"
+           "  kaldro " + demo + "\n";
+}
 
 static std::optional<Adapter> AdapterNamed(const std::string& name)
 {

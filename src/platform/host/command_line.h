@@ -21,4 +21,6 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
 extern const char* const KaldroVersion;
-extern const char* const UsageText;  // what --help prints
+extern const char* const UsageText;  // how kaldro is started: the start of --help
+// What --help prints: the usage, then where to read more and the demo folder.
+std::string HelpText();

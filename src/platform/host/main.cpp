@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     switch (line.Action) {
     case CommandAction::Help:
-        std::fputs(UsageText, stdout);
+        std::fputs(HelpText().c_str(), stdout);
         return 0;
     case CommandAction::Version:
         std::printf("kaldro %s\n", KaldroVersion);

@@ -68,6 +68,25 @@ bool TerminalTooSmall(int rows, int columns)
 
 std::string TooSmallNotice(int rows, int columns)
 {
-    return "KALDRO needs a terminal of at least 80x25; this one is " + std::to_string(columns) + "x" +
-           std::to_string(rows) + ".\nEnlarge the window, or press Esc, q or Ctrl-C to leave.";
+    std::string text = "KALDRO needs a terminal of at least 80x25; this one is " + std::to_string(columns) + "x" +
+                       std::to_string(rows) + ".\nEnlarge the window, or press Esc, q or Ctrl-C to leave.";
+    // Broken at the last space before each line would run past the window's
+    // width, so that no word (nor the full stop) wraps on its own; a word
+    // wider than the window is broken where the window ends.
+    size_t lineStart = 0, space = std::string::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lineStart = i + 1;
+            space = std::string::npos;
+            continue;
+        }
+        if (text[i] == ' ')
+            space = i;
+        if (static_cast<int>(i - lineStart) >= columns && space != std::string::npos) {
+            text[space] = '\n';
+            lineStart = space + 1;
+            space = std::string::npos;
+        }
+    }
+    return text;
 }

@@ -64,3 +64,7 @@ target_link_libraries(KALDRO PRIVATE kaldro_launcher)
 # Its load-and-execute is the run-time's.
 add_dos_program(KEXEC ${CMAKE_SOURCE_DIR}/src/platform/dos/kexec/kexec.cpp)
 target_link_libraries(KEXEC PRIVATE kaldro_system)
+
+# STANDIN.COM: the DOS zip's stand-in game, which shows the command tail it got.
+add_dos_program(STANDIN ${CMAKE_SOURCE_DIR}/src/platform/dos/demo/stand_in.cpp)
+target_link_libraries(STANDIN PRIVATE kaldro_system)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `cmake --install` of a build into a temporary prefix: every file where it
 # belongs, KALDRO.TXT with DOS line ends, the demo folder read-only, the
-# version the changelog gives, the DOS archive; and the installed kaldro
-# starting a DOS game in a real DOSBox through the KEXEC.COM it installed,
-# with its exact tail (the terminal test's dosbox_exact_tail case).
+# version the changelog gives, --help's last lines, the DOS archive built;
+# and the installed kaldro starting a DOS game in a real DOSBox through the
+# KEXEC.COM it installed, with its exact tail (the terminal test's
+# dosbox_exact_tail case).
 #
 #   install_test.sh SOURCE-FOLDER BUILD-FOLDER DOS-BUILD-FOLDER
 set -euo pipefail
@@ -50,9 +51,7 @@ grep -q 'man kaldro' <<<"$help" || fail "kaldro --help does not name man kaldro"
 [ "$(tail -1 <<<"$help")" = "  kaldro $PREFIX/share/kaldro/demo" ] ||
     fail "kaldro --help does not end with the installed demo folder: $(tail -1 <<<"$help")"
 
-cmake --build "$BUILD" --target dos_zip >"$WORK/log" 2>&1 || { cat "$WORK/log" >&2; fail "the dos_zip target failed"; }
-zip=$BUILD/kaldro-$version-dos.zip
-[ "$(cd "$WORK" && cmake -E tar tf "$zip" | sort | tr '\n' ' ')" = "KALDRO.COM KALDRO.TXT " ] ||
-    fail "$zip holds: $(cmake -E tar tf "$zip")"
+# The DOS archive (the dos_zip target, part of the build) is tried in DOSBox by Dos.Zip.
+[ -f "$BUILD/kaldro-$version-dos.zip" ] || fail "the build made no kaldro-$version-dos.zip"
 
 KALDRO_DOS_BUILD=$DOS_BUILD bash "$SOURCE/tests/terminal/terminal_test.sh" dosbox_exact_tail "$PREFIX/bin/kaldro"

@@ -35,7 +35,8 @@ protected:
             std::string caption = TextIn(screen, row, CaptionColumn + 1, CaptionColumn + 26);
             size_t at = caption.find("Game ");
             size_t number = at + 5;
-            view += " " + (at == std::string::npos ? caption : caption.substr(number, caption.find(' ', number) - number));
+            std::string shown = at == std::string::npos ? caption : caption.substr(number, caption.find(' ', number) - number);
+            view.append(1, ' ').append(shown);
             if (CharIn(screen, CaptionColumn, row) == 0x10)
                 view += "*";
         }
@@ -69,7 +70,7 @@ TEST_F(MainMenuScroll, TheWindowKeepsClearOfTheTitleAndTheCurrentGameShows)
         EXPECT_EQ(View(Moments[7].Screen), "▲ 2 3 4 5 6 7 8* " + std::string(games > 8 ? "▼" : " "));
         std::string lastSeven;
         for (int g = games - 6; g <= games; ++g)
-            lastSeven += " " + std::to_string(g);
+            lastSeven.append(1, ' ').append(std::to_string(g));
         EXPECT_EQ(View(Moments[games - 1].Screen), "▲" + lastSeven + "*  ");
         EXPECT_EQ(View(Moments[games].Screen), "▲" + lastSeven + "  ");  // Quit current
         EXPECT_EQ(CharIn(Moments[games].Screen, CaptionColumn, QuitRow), 0x10);

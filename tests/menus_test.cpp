@@ -574,7 +574,7 @@ protected:
     {
         std::string view = RowText(pc, 6, 14, 14);
         for (int row : {7, 9, 11})
-            view += "|" + RowText(pc, row, 12, 15);
+            view.append(1, '|').append(RowText(pc, row, 12, 15));
         return view + "|" + RowText(pc, 13, 14, 14) + "|" + RowText(pc, 14, 12, 14);
     }
 };

@@ -3,8 +3,8 @@
 # read-me, which names every game's file, and the DEMO folder with a stand-in
 # under each name of the Linux demo folder. Then, in DOSBox, KALDRO.COM is
 # started from DEMO as its read-me says, driven by the test driver (KTEST.COM,
-# from the dos build, beside it), for a few games; each stand-in's screen,
-# saved while it waits for its key, must show the command tail the launcher
+# from the dos build, beside it), for a few games; the screen each stand-in
+# leaves, saved once the run has ended, must show the command tail the launcher
 # gives that game, and the launcher must end with 0 once the stand-in has.
 #
 #   dos_zip_test.sh SOURCE-FOLDER BUILD-FOLDER DOS-BUILD-FOLDER
@@ -78,18 +78,21 @@ for row in range(25):
 }
 
 status=0
-# The game | the keys, then S while the stand-in waits and the key that ends it | the tail it must show.
+# The game | the keys (the last one for the stand-in) | the tail it must show.
+# The stand-in's lines stay on the screen once it and the launcher have
+# ended, where the test driver saves it last (FINAL.BIN).
 while IFS='|' read -r game keys tail; do
     run "$game" "$keys"
     folder=$WORK/$game/DEMO
     line="$game stand-in: started with the command tail [$tail]"
-    if [ ! -f "$folder/SCRN01.BIN" ]; then
+    screen=$([ ! -f "$folder/FINAL.BIN" ] || screen_text "$folder/FINAL.BIN")
+    if [ -z "$screen" ]; then
         echo "FAILED: $game: no screen saved; DOSBox's log:" >&2
         cat "$WORK/$game/dosbox.log" >&2
         status=1
-    elif ! screen_text "$folder/SCRN01.BIN" | grep -q -x -F "$line"; then
-        echo "FAILED: $game: the stand-in's screen does not read \"$line\":" >&2
-        screen_text "$folder/SCRN01.BIN" >&2
+    elif ! grep -q -x -F "$line" <<<"$screen"; then
+        echo "FAILED: $game: the screen does not read \"$line\":" >&2
+        echo "$screen" >&2
         status=1
     elif ! grep -q '^exit=0000' "$folder/RESULT.TXT"; then
         echo "FAILED: $game: KALDRO.COM did not end with 0: $(tr '\r\n' '  ' <"$folder/RESULT.TXT")" >&2
@@ -98,8 +101,8 @@ while IFS='|' read -r game keys tail; do
         echo "passed: $game got [$tail]"
     fi
 done <<'CASES'
-PRINCE.EXE|1C0D 3920 S 1C0D|ZULBRAN
-KEEN5.EXE|5000 5000 1C0D 5000 1C0D 0837 1C0D S 1C0D| /TEDLEVEL 7
-DOOM.EXE|5000 5000 5000 5000 5000 5000 1C0D 1C0D 5000 5000 1C0D 0A39 1C0D 3920 S 1C0D| -DEVPARM -WARP 3 9
+PRINCE.EXE|1C0D 3920 1C0D|ZULBRAN
+KEEN5.EXE|5000 5000 1C0D 5000 1C0D 0837 1C0D 1C0D| /TEDLEVEL 7
+DOOM.EXE|5000 5000 5000 5000 5000 5000 1C0D 1C0D 5000 5000 1C0D 0A39 1C0D 3920 1C0D| -DEVPARM -WARP 3 9
 CASES
 exit "$status"

@@ -271,8 +271,9 @@ std::string FolderOfLength(const fs::path& under, size_t length)
 {
     std::string folder = under.string();
     while (folder.size() + 11 < length)
-        folder += "/" + std::string(10, 'd');
-    folder += "/" + std::string(length - folder.size() - 1, 'e');
+        folder.append(1, '/').append(10, 'd');
+    size_t last = length - folder.size() - 1;
+    folder.append(1, '/').append(last, 'e');
     fs::create_directories(folder);
     return folder;
 }

@@ -20,7 +20,7 @@ set(CMAKE_CXX_FLAGS_INIT "-m16 -march=i386 -mregparm=3 -ffreestanding -fno-excep
 # keep the alignment their type needs instead of 32 bytes; the whole program is
 # optimised at once at the link, so small functions of one module are inlined
 # into another and code no one calls goes. The archives need gcc-ar's index of
-# the compiler's intermediate code.
+# the compiler's intermediate code. cmake/dos.cmake completes these flags.
 set(CMAKE_CXX_FLAGS_MINSIZEREL_INIT "-Oz -malign-data=abi -flto")
 find_program(CMAKE_AR NAMES gcc-ar REQUIRED)
 find_program(CMAKE_RANLIB NAMES gcc-ranlib REQUIRED)

@@ -1,5 +1,15 @@
 # The DOS programs: the layers above the seam with the DOS platform under
 # them, linked with a linker script into a tiny-model .COM.
+# CMake's MinSizeRel flags end in its own -Os, which would win over the
+# toolchain's -Oz (the last -O counts). -fomit-frame-pointer: in 16-bit code
+# the compiler keeps EBP as a frame pointer unless told, which costs every
+# function a push, a move and a pop (about 330 bytes of KALDRO.COM) and four
+# bytes of stack a frame. Set here, not in the toolchain, so that a build
+# folder configured before gets them too; the flags are the same at the link,
+# which compiles the whole program.
+string(REPLACE " -Os" "" CMAKE_CXX_FLAGS_MINSIZEREL "${CMAKE_CXX_FLAGS_MINSIZEREL}")
+string(APPEND CMAKE_CXX_FLAGS_MINSIZEREL " -fomit-frame-pointer")
+
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
 list(FILTER DOS_PLATFORM_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 # An object library, so that the start-up code is linked even though nothing

@@ -1,7 +1,10 @@
 // The menu file's parser on its own: good lines and what they fill, and a
 // row for every fault a file can have, with its line and what is kept.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <vector>
 #include "launcher/menufile.h"
 
 namespace {
@@ -171,6 +174,35 @@ TEST(MenuFile, TheBuiltInGamesAreSound)
     EXPECT_EQ(MenuNodes[LevelsFrom(episode)].MaxLevel, 10);
     EXPECT_EQ(FirstNumber(episode), 30);
     EXPECT_FALSE(MenuNodes[episode].Tests);
+}
+
+// The table the build made of the built-in text is what the parser makes of
+// it now: every node and every byte of the pool, the parser's own section
+// lines and key bits apart.
+TEST(MenuFile, TheBuiltInTableIsTheParsedText)
+{
+    MenuParseStart(false);
+    MenuParseBuiltIn();
+    MenuParseEnd();
+    ASSERT_EQ(MenuFaultsFound, 0);
+    std::vector<MenuNode> parsed(MenuNodes, MenuNodes + NodeCount);
+    for (MenuNode& node : parsed)
+        node.Line = node.Set = 0;
+    std::vector<uint8_t> pool(MenuPool, MenuPool + MenuPoolUsed);
+    uint8_t games = MenuGameCount;
+
+    std::fill(std::begin(MenuNodes), std::end(MenuNodes), MenuNode{});
+    std::fill(std::begin(MenuPool), std::end(MenuPool), uint8_t{0xAA});
+    MenuParseStart(false);
+    MenuUseBuiltIn();
+    MenuParseEnd();
+    EXPECT_EQ(MenuFaultsFound, 0);
+    EXPECT_EQ(MenuGameCount, games);
+    ASSERT_EQ(NodeCount, parsed.size());
+    for (size_t n = 0; n < parsed.size(); ++n)
+        EXPECT_EQ(std::memcmp(&MenuNodes[n], &parsed[n], sizeof(MenuNode)), 0) << "node " << n;
+    ASSERT_EQ(MenuPoolUsed, pool.size());
+    EXPECT_EQ(std::vector<uint8_t>(MenuPool, MenuPool + MenuPoolUsed), pool);
 }
 
 }  // namespace

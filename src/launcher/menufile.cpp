@@ -8,7 +8,6 @@ MenuFault MenuFaults[MaxFaults];
 uint8_t MenuFaultCount;
 uint16_t MenuFaultsFound;
 
-static uint16_t PoolUsed;       // MenuPool[0] is no text: offset 0 means unset
 static uint16_t LineNumber;     // of the line being parsed
 static bool NativeRuns;         // the platform runs programs of its own
 static uint8_t Encoding;        // of the file, once a line with a byte over 7Fh has told it
@@ -118,15 +117,15 @@ void MenuFileFault(MenuFaultKind kind)
 // Puts a text into the pool; 0 when it does not fit (a fault).
 static uint16_t AddText(TextRef text)
 {
-    if (PoolUsed + 1 + text.Len > MenuPoolBytes) {
+    if (MenuPoolUsed + 1 + text.Len > MenuPoolBytes) {
         Fault(FaultTooMany);
         return 0;
     }
-    uint16_t at = PoolUsed;
+    uint16_t at = MenuPoolUsed;
     MenuPool[at] = text.Len;
     for (uint8_t i = 0; i < text.Len; ++i)
         MenuPool[at + 1 + i] = text.Chars[i];
-    PoolUsed = static_cast<uint16_t>(PoolUsed + 1 + text.Len);
+    MenuPoolUsed = static_cast<uint16_t>(MenuPoolUsed + 1 + text.Len);
     return at;
 }
 
@@ -372,7 +371,7 @@ static void EndGame()
         CheckNode(n);
     if (GameBad) {
         NodeCount = GameStart;
-        PoolUsed = GamePoolStart;
+        MenuPoolUsed = GamePoolStart;
         --MenuGameCount;
     }
     InGame = false;
@@ -401,7 +400,7 @@ static void StartSection(TextRef name)
         InGame = true;
         GameBad = false;
         GameStart = NodeCount;
-        GamePoolStart = PoolUsed;
+        GamePoolStart = MenuPoolUsed;
         ++MenuGameCount;
     } else {
         if (parent == NoParent)
@@ -433,7 +432,7 @@ void MenuParseStart(bool nativeRuns)
     NativeRuns = nativeRuns;
     NodeCount = 0;
     MenuGameCount = 0;
-    PoolUsed = 1;
+    MenuPoolUsed = 1;
     LineNumber = 0;
     MenuFaultCount = 0;
     MenuFaultsFound = 0;

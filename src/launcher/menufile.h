@@ -59,14 +59,15 @@ struct MenuNode {
     uint8_t Children;          // choices of its submenu
     bool Native;               // the program is the platform's own (a Linux program)
     bool Tests;                // it names its own file to test when chosen
-    uint16_t Line;             // its section's line
-    uint16_t Set;              // the keys given, one bit each (a repeated key is a fault)
+    uint16_t Line;             // its section's line; while parsing only
+    uint16_t Set;              // the keys given, one bit each (a repeated key is a fault); while parsing only
 };
 
 extern MenuNode MenuNodes[MaxNodes];
 extern uint8_t NodeCount;
 extern uint8_t MenuGameCount;      // nodes without a parent
 extern uint8_t MenuPool[MenuPoolBytes];
+extern uint16_t MenuPoolUsed;     // its bytes in use; MenuPool[0] is no text, offset 0 unset
 
 // What is wrong, as the fault box tells it.
 enum MenuFaultKind : uint8_t {
@@ -141,6 +142,18 @@ const uint8_t MenuKeyCount = 16;
 extern const uint8_t* const BuiltInMenu;
 extern const uint16_t BuiltInMenuBytes;
 void MenuParseBuiltIn();
+
+// The games table that MenuParseBuiltIn leaves, made while building
+// (tools/menugen.cpp) so that the launcher does not parse the text at every
+// start: the bytes of the nodes, then those of the pool, each part packed as
+// a byte as it is, or BuiltInRunMark, a count and a byte that many times.
+extern const uint8_t BuiltInTable[];
+extern const uint8_t BuiltInNodeCount;
+extern const uint8_t BuiltInGameCount;
+extern const uint16_t BuiltInPoolBytes;  // MenuPool[0] included
+extern const uint8_t BuiltInRunMark;
+// Fills the games table with the built-in games, as MenuParseBuiltIn would.
+void MenuUseBuiltIn();
 
 // What a control byte of the compacted text stands for: a run of `Spaces`
 // spaces (2 to 8) or a word of MenuWords followed by "=" for a key and put in

@@ -1,5 +1,5 @@
 // Reading the games table at start-up: the menu file beside the games, read
-// only, in pieces; without one, the built-in games.
+// only, in pieces; without one, the built-in games, parsed while building.
 #include "launcher/menufile.h"
 #include "system/dos_services.h"
 #include "system/pc.h"
@@ -50,7 +50,7 @@ void LoadGamesTable()
         // games are the menu then, as without one.
         if (handle != DosFileNotFound && handle != DosPathNotFound)
             MenuFileFault(FaultUnreadable);
-        MenuParseBuiltIn();
+        MenuUseBuiltIn();
     }
     MenuParseEnd();
 }

@@ -6,6 +6,7 @@ MenuNode MenuNodes[MaxNodes];
 uint8_t NodeCount;
 uint8_t MenuGameCount;
 uint8_t MenuPool[MenuPoolBytes];
+uint16_t MenuPoolUsed;
 
 TextRef PoolText(uint16_t at)
 {

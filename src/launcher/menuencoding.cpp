@@ -71,8 +71,12 @@ static void AppendHex(TextBuf<16>& text, uint32_t value, uint8_t digits)
         AppendChar(text, static_cast<uint8_t>("0123456789ABCDEF"[(value >> (4 * digits)) & 15]));
 }
 
-uint8_t LineToMik(uint8_t* s, uint8_t& len, uint8_t& encoding, TextBuf<16>& glyph)
+uint8_t LineToMik(uint8_t* s, uint8_t& lineLen, uint8_t& encoding, TextBuf<16>& glyph)
 {
+    // The length in a register: a store into the line could be one into
+    // `lineLen` as far as the compiler knows, which would load it again for
+    // every byte.
+    const uint8_t len = lineLen;
     uint8_t out = 0;
     for (uint8_t i = 0; i < len;) {
         uint8_t c = s[i];
@@ -113,6 +117,6 @@ uint8_t LineToMik(uint8_t* s, uint8_t& len, uint8_t& encoding, TextBuf<16>& glyp
         s[out++] = b;
         i = static_cast<uint8_t>(i + n);
     }
-    len = out;
+    lineLen = out;
     return NoMenuFault;
 }

@@ -237,14 +237,12 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
             Fault(FaultCaptionLong, name);
             return;
         }
-        TextBuf<MainCaptionWidth> padded{};
+        TextBuf<MainCaptionWidth> padded;
         if (!quoted) {
             uint8_t left = static_cast<uint8_t>((MainCaptionWidth - value.Len) / 2);
-            while (padded.Len < left)
-                AppendChar(padded, ' ');
-            Append(padded, value);
-            while (padded.Len < MainCaptionWidth)
-                AppendChar(padded, ' ');
+            for (uint8_t i = 0; i < MainCaptionWidth; ++i)
+                padded.Chars[i] = i >= left && i < left + value.Len ? value.Chars[i - left] : ' ';
+            padded.Len = MainCaptionWidth;
             value = padded;
         }
         node.Texts[CaptionText] = AddText(value);
@@ -552,13 +550,21 @@ static inline void FeedByte(uint8_t c)
 
 void MenuParseBytes(const uint8_t* bytes, uint16_t len)
 {
+    // The line's length is kept in a register here: a store into Line could
+    // be one into LineLen as far as the compiler knows, which would load it
+    // again for every byte.
+    uint8_t lineLen = LineLen;
     for (uint16_t i = 0; i < len && !AtEnd; ++i) {
         uint8_t c = bytes[i];
-        if (c >= 0x20 && LineLen < MaxLineBytes)
-            Line[LineLen++] = c;
-        else
-            FeedByte(c);
+        if (c >= 0x20 && lineLen < MaxLineBytes) {
+            Line[lineLen++] = c;
+            continue;
+        }
+        LineLen = lineLen;
+        FeedByte(c);
+        lineLen = LineLen;
     }
+    LineLen = lineLen;
 }
 
 static void FeedText(TextRef text)

@@ -6,9 +6,10 @@
 # function a push, a move and a pop (about 330 bytes of KALDRO.COM) and four
 # bytes of stack a frame. Set here, not in the toolchain, so that a build
 # folder configured before gets them too; the flags are the same at the link,
-# which compiles the whole program.
+# which compiles the whole program. -fno-expensive-optimizations: what -Oz
+# keeps of them makes this program 124 bytes larger.
 string(REPLACE " -Os" "" CMAKE_CXX_FLAGS_MINSIZEREL "${CMAKE_CXX_FLAGS_MINSIZEREL}")
-string(APPEND CMAKE_CXX_FLAGS_MINSIZEREL " -fomit-frame-pointer")
+string(APPEND CMAKE_CXX_FLAGS_MINSIZEREL " -fomit-frame-pointer -fno-expensive-optimizations")
 
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
 list(FILTER DOS_PLATFORM_SOURCES EXCLUDE REGEX "/main\\.cpp$")

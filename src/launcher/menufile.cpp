@@ -188,8 +188,8 @@ const uint8_t InGameSection = 1, InChoice = 2, InSubchoice = 4, Anywhere = 7;
 // A key's name is its word of MenuWords.
 struct MenuKey {
     KeyKind Kind;
-    uint8_t Field;    // the text a text key fills
-    uint8_t Longest;  // the longest text it takes
+    uint8_t Field;    // the text a text key fills; where in MenuNode a number key's go
+    uint8_t Longest;  // the longest text it takes; how many numbers a number key takes
     uint8_t Where;    // the sections it belongs to
 };
 
@@ -201,16 +201,16 @@ static const MenuKey Keys[] = {
     {KeyProgram, ProgramText, 79, Anywhere},
     {KeyLinux, ProgramText, 79, Anywhere},
     {KeyTail, TailText, MaxTailBytes, Anywhere},
-    {KeyLevels, 0, 0, Anywhere},
-    {KeyFirst, 0, 0, Anywhere},
+    {KeyLevels, offsetof(MenuNode, MinLevel), 2, Anywhere},  // MinLevel, MaxLevel
+    {KeyFirst, offsetof(MenuNode, First), 1, Anywhere},
     {KeyText, TitleText, 48, Anywhere},
     {KeyText, MenuTitleText, 37, InGameSection | InChoice},
-    {KeyWindow, 0, 0, InGameSection | InChoice},
+    {KeyWindow, offsetof(MenuNode, Window), 6, InGameSection | InChoice},
     {KeyText, QuitText, 29, InGameSection | InChoice},
-    {KeyRow, 0, 0, InChoice | InSubchoice},
+    {KeyRow, offsetof(MenuNode, Row), 1, InChoice | InSubchoice},
     {KeyNote, 0, 76, Anywhere},
     {KeyText, NoteTitleText, 76, Anywhere},
-    {KeyNoteWindow, 0, 0, Anywhere},
+    {KeyNoteWindow, offsetof(MenuNode, NoteWindow), 4, Anywhere},
 };
 static_assert(sizeof Keys / sizeof Keys[0] == MenuKeyCount, "a row for every key of MenuWords");
 
@@ -224,7 +224,8 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
 {
     const MenuKey& key = Keys[k];
     TextRef name = Word(k);
-    if (value.Len > key.Longest && key.Longest != 0) {
+    bool numbers = key.Kind >= KeyLevels && key.Kind <= KeyRow;
+    if (!numbers && value.Len > key.Longest) {
         Fault(key.Kind == KeyCaption ? FaultCaptionLong : key.Kind == KeyTail ? FaultTailLong : FaultTooLong,
               name);
         return;
@@ -274,36 +275,22 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
     case KeyTail:
         node.Texts[key.Field] = AddText(value);
         return;
-    case KeyLevels: {
-        uint8_t range[2];
-        if (!ReadNumbers(value, range, 2))
+    case KeyLevels:
+    case KeyFirst:
+    case KeyWindow:
+    case KeyNoteWindow:
+    case KeyRow: {
+        // Numbers into the node's bytes the key's row names; a game with a
+        // fault is not kept, so what a bad value leaves there is never read.
+        uint8_t* into = reinterpret_cast<uint8_t*>(&node) + key.Field;
+        if (!ReadNumbers(value, into, key.Longest) || (key.Kind == KeyRow && into[0] == 0))
             return Fault(FaultBadNumber, name);
-        if (range[0] > range[1] || range[1] > 99)
+        if (key.Kind == KeyLevels && (into[0] > into[1] || into[1] > 99))
             return Fault(FaultLevels, value);
-        node.MinLevel = range[0];
-        node.MaxLevel = range[1];
+        if ((key.Kind == KeyWindow || key.Kind == KeyNoteWindow) && !WindowFits(into))
+            Fault(FaultWindow, name);
         return;
     }
-    case KeyFirst:
-        if (!ReadNumbers(value, &node.First, 1))
-            Fault(FaultBadNumber, name);
-        return;
-    case KeyWindow:
-        if (!ReadNumbers(value, node.Window, 6))
-            return Fault(FaultBadNumber, name);
-        if (!WindowFits(node.Window))
-            Fault(FaultWindow, name);
-        return;
-    case KeyNoteWindow:
-        if (!ReadNumbers(value, node.NoteWindow, 4))
-            return Fault(FaultBadNumber, name);
-        if (!WindowFits(node.NoteWindow))
-            Fault(FaultWindow, name);
-        return;
-    case KeyRow:
-        if (!ReadNumbers(value, &node.Row, 1) || node.Row == 0)
-            Fault(FaultBadNumber, name);
-        return;
     case KeyNote: {
         // The note's lines are one text each, one after another in the pool.
         bool first = node.NoteLines == 0;

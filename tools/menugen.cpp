@@ -6,15 +6,18 @@
 //   menugen <out.cpp>
 //
 // The table is the bytes of the nodes, then those of the pool's texts, each
-// part packed on its own: a byte as it is, or the run mark, a count and a
-// byte that many times over. The run mark is the byte the table holds least
-// often, so that a mark meant as itself (mark, 1, mark) is rare. A fault in
-// the text is reported on stderr with its line and the exit code is 1; the
-// output file is only written for a sound text.
+// part packed on its own: most of the nodes' bytes are 0 and the captions are
+// padded with spaces, so a run of either is a mark and its length. The marks
+// are the two bytes the table holds least often, so that a mark meant as
+// itself (the mark and 0) is rare. A fault in the text is reported on stderr
+// with its line and the exit code is 1; the output file is only written for
+// a sound text.
 //
 // The node layout is the same on the build machine and on DOS (bytes and
 // 16-bit words, no pointers), which the generated file checks by the size.
-// It must also build for the 16-bit DOS target: it includes menufile.h only.
+// The generated source must also build for the 16-bit DOS target: it
+// includes menufile.h only.
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -24,20 +27,28 @@
 
 namespace {
 
-// The part `bytes` packed with run mark `mark`.
-std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes, uint8_t mark)
+// The part `bytes` packed: a run of zeros or of spaces as its mark and its
+// length, a mark meant as itself as the mark and 0, any other byte as it is.
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes, uint8_t zeroMark, uint8_t spaceMark)
 {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < bytes.size();) {
+        uint8_t b = bytes[i];
         size_t run = 1;
-        while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 255)
+        while (i + run < bytes.size() && bytes[i + run] == b && run < 255)
             ++run;
-        if (run >= 4 || bytes[i] == mark) {
-            out.insert(out.end(), {mark, static_cast<uint8_t>(run), bytes[i]});
+        if ((b == 0 || b == ' ') && run >= 2) {
+            out.insert(out.end(), {b == 0 ? zeroMark : spaceMark, static_cast<uint8_t>(run)});
             i += run;
-        } else {
-            out.push_back(bytes[i++]);
+            continue;
         }
+        if (b == 0 || b == ' ')
+            out.push_back(b);
+        else if (b == zeroMark || b == spaceMark)
+            out.insert(out.end(), {b, 0});
+        else
+            out.push_back(b);
+        ++i;
     }
     return out;
 }
@@ -67,17 +78,23 @@ int main(int argc, char** argv)
     const uint8_t* nodes = reinterpret_cast<const uint8_t*>(MenuNodes);
     std::vector<uint8_t> nodeBytes(nodes, nodes + NodeCount * sizeof(MenuNode));
     std::vector<uint8_t> poolBytes(MenuPool, MenuPool + poolUsed);
+    // The marks are the two bytes the table holds least often.
     size_t count[256] = {};
     for (uint8_t b : nodeBytes)
         ++count[b];
     for (uint8_t b : poolBytes)
         ++count[b];
-    uint8_t mark = 0;
+    count[0] = count[' '] = SIZE_MAX;
+    uint8_t zeroMark = 1, spaceMark = 2;
     for (int b = 1; b < 256; ++b)
-        if (count[b] < count[mark])
-            mark = static_cast<uint8_t>(b);
-    std::vector<uint8_t> table = Packed(nodeBytes, mark);
-    std::vector<uint8_t> pool = Packed(poolBytes, mark);
+        if (count[b] < count[zeroMark])
+            zeroMark = static_cast<uint8_t>(b);
+    count[zeroMark] = SIZE_MAX;
+    for (int b = 1; b < 256; ++b)
+        if (count[b] < count[spaceMark])
+            spaceMark = static_cast<uint8_t>(b);
+    std::vector<uint8_t> table = Packed(nodeBytes, zeroMark, spaceMark);
+    std::vector<uint8_t> pool = Packed(poolBytes, zeroMark, spaceMark);
     table.insert(table.end(), pool.begin(), pool.end());
 
     std::string out = "// Made by tools/menugen.cpp from src/launcher/builtin_menu.cpp: the built-in\n"
@@ -88,7 +105,8 @@ int main(int argc, char** argv)
     out += "extern const uint8_t BuiltInNodeCount = " + std::to_string(NodeCount) + ";\n";
     out += "extern const uint8_t BuiltInGameCount = " + std::to_string(MenuGameCount) + ";\n";
     out += "extern const uint16_t BuiltInPoolBytes = " + std::to_string(poolUsed) + ";\n";
-    out += "extern const uint8_t BuiltInRunMark = " + std::to_string(mark) + ";\n";
+    out += "extern const uint8_t BuiltInZeroRun = " + std::to_string(zeroMark) + ";\n";
+    out += "extern const uint8_t BuiltInSpaceRun = " + std::to_string(spaceMark) + ";\n";
     out += "extern const uint8_t BuiltInTable[] = {";
     for (size_t i = 0; i < table.size(); ++i) {
         if (i % 16 == 0)

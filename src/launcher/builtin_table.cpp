@@ -9,9 +9,12 @@ static const uint8_t* Unpack(const uint8_t* in, uint8_t* out, uint16_t len)
     for (uint8_t* end = out + len; out < end;) {
         uint8_t b = *in++;
         uint8_t n = 1;
-        if (b == BuiltInRunMark) {
+        if (b == BuiltInZeroRun || b == BuiltInSpaceRun) {
             n = *in++;
-            b = *in++;
+            if (n == 0)
+                n = 1;  // the mark itself
+            else
+                b = b == BuiltInZeroRun ? 0 : ' ';
         }
         while (n-- > 0)
             *out++ = b;

@@ -111,11 +111,15 @@ static void ShowNote(uint8_t n)
     for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at]))
         if (MenuPool[at] > longest)
             longest = MenuPool[at];
-    uint8_t width = node.NoteWindow[2] != 0 ? node.NoteWindow[2] : static_cast<uint8_t>(longest + 3);
-    uint8_t height = node.NoteWindow[2] != 0 ? node.NoteWindow[3] : static_cast<uint8_t>(node.NoteLines + 3);
-    uint8_t column = node.NoteWindow[2] != 0 ? node.NoteWindow[0] : static_cast<uint8_t>((80 - width) / 2);
-    uint8_t row = node.NoteWindow[2] != 0 ? node.NoteWindow[1] : static_cast<uint8_t>(height < 17 ? (25 - height) / 2 : 4);
-    OpenWindow(column, row, width, height, 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame,
+    // Column, row, right - left, bottom - top: the row's, or centred.
+    uint8_t w[4] = {node.NoteWindow[0], node.NoteWindow[1], node.NoteWindow[2], node.NoteWindow[3]};
+    if (w[2] == 0) {
+        w[2] = static_cast<uint8_t>(longest + 3);
+        w[3] = static_cast<uint8_t>(node.NoteLines + 3);
+        w[0] = static_cast<uint8_t>((80 - w[2]) / 2);
+        w[1] = static_cast<uint8_t>(w[3] < 17 ? (25 - w[3]) / 2 : 4);
+    }
+    OpenWindow(w[0], w[1], w[2], w[3], 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame,
                TitleOr(NodeText(node, NoteTitleText), n));
     ConsoleNewLine();
     at = node.NoteFirst;

@@ -324,27 +324,31 @@ static bool HasLevelMark(TextRef tail)
 // What a node needs once its game is read: a caption that fits its button,
 // and for a choice that runs a program, the program and a tail that takes the
 // level where there is one.
+static void NodeFault(const MenuNode& node, MenuFaultKind kind, uint8_t word)
+{
+    FaultAt(node.Line, kind, Word(word));
+}
+
 static void CheckNode(uint8_t n)
 {
     const MenuNode& node = MenuNodes[n];
-    TextRef caption = NodeText(node, CaptionText);
-    if (caption.Len == 0)
-        FaultAt(node.Line, FaultMissing, Word(0));
-    if (node.Parent == NoParent ? caption.Len > MainCaptionWidth
-                                : MenuNodes[node.Parent].Window[2] != 0
-                                      ? caption.Len + MenuNodes[node.Parent].Window[4] >= MenuNodes[node.Parent].Window[2]
-                                      : caption.Len > MainCaptionWidth)
-        FaultAt(node.Line, FaultCaptionLong, Word(0));
+    uint8_t caption = NodeText(node, CaptionText).Len;
+    if (caption == 0)
+        NodeFault(node, FaultMissing, 0);
+    // A choice's button in a submenu window that its row places: within it.
+    const uint8_t* window = node.Parent == NoParent ? nullptr : MenuNodes[node.Parent].Window;
+    if (window != nullptr && window[2] != 0 ? caption + window[4] >= window[2] : caption > MainCaptionWidth)
+        NodeFault(node, FaultCaptionLong, 0);
     if (node.Children != 0)
         return;
     if (MenuNodes[ProgramFrom(n)].Texts[ProgramText] == 0)
-        FaultAt(node.Line, FaultMissing, Word(3));
+        NodeFault(node, FaultMissing, 3);
     bool levels = MenuNodes[LevelsFrom(n)].MaxLevel != 0;
     bool mark = HasLevelMark(InheritedText(n, TailText));
     if (levels && !mark)
-        FaultAt(node.Line, FaultNoLevelMark, Word(5));
+        NodeFault(node, FaultNoLevelMark, 5);
     if (!levels && mark)
-        FaultAt(node.Line, FaultMarkNoLevels, Word(6));
+        NodeFault(node, FaultMarkNoLevels, 6);
 }
 
 // Checks the game being read and keeps it when sound, else takes it back.

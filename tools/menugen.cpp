@@ -7,9 +7,9 @@
 //
 // The table is the bytes of the nodes, then those of the pool's texts, each
 // part packed on its own: most of the nodes' bytes are 0 and the captions are
-// padded with spaces, so a run of either is a mark and its length. The marks
-// are the two bytes the table holds least often, so that a mark meant as
-// itself (the mark and 0) is rare. A fault in the text is reported on stderr
+// padded with spaces, so the table is pieces of bytes as they are, each with
+// the run of zeros or spaces after it, which the launcher unpacks with a
+// block copy and a block fill a piece. A fault in the text is reported on stderr
 // with its line and the exit code is 1; the output file is only written for
 // a sound text.
 //
@@ -17,7 +17,6 @@
 // 16-bit words, no pointers), which the generated file checks by the size.
 // The generated source must also build for the 16-bit DOS target: it
 // includes menufile.h only.
-#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -27,28 +26,27 @@
 
 namespace {
 
-// The part `bytes` packed: a run of zeros or of spaces as its mark and its
-// length, a mark meant as itself as the mark and 0, any other byte as it is.
-std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes, uint8_t zeroMark, uint8_t spaceMark)
+// The part `bytes` packed: pieces of a count of bytes as they are, those
+// bytes, and a run of zeros or spaces after them (bit 7: spaces; bits 0-6:
+// how many, 0 for none).
+std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> out;
     for (size_t i = 0; i < bytes.size();) {
-        uint8_t b = bytes[i];
-        size_t run = 1;
-        while (i + run < bytes.size() && bytes[i + run] == b && run < 255)
-            ++run;
-        if ((b == 0 || b == ' ') && run >= 2) {
-            out.insert(out.end(), {b == 0 ? zeroMark : spaceMark, static_cast<uint8_t>(run)});
-            i += run;
-            continue;
+        // The bytes up to the next run of three or more zeros or spaces.
+        size_t start = i, run = 0;
+        for (; i < bytes.size() && i - start < 255; ++i) {
+            run = 0;
+            while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127)
+                ++run;
+            if ((bytes[i] == 0 || bytes[i] == ' ') && run >= 3)
+                break;
+            run = 0;
         }
-        if (b == 0 || b == ' ')
-            out.push_back(b);
-        else if (b == zeroMark || b == spaceMark)
-            out.insert(out.end(), {b, 0});
-        else
-            out.push_back(b);
-        ++i;
+        out.push_back(static_cast<uint8_t>(i - start));
+        out.insert(out.end(), bytes.begin() + start, bytes.begin() + i);
+        out.push_back(static_cast<uint8_t>(run == 0 ? 0 : (bytes[i] == ' ' ? 0x80 : 0) | run));
+        i += run;
     }
     return out;
 }
@@ -78,23 +76,8 @@ int main(int argc, char** argv)
     const uint8_t* nodes = reinterpret_cast<const uint8_t*>(MenuNodes);
     std::vector<uint8_t> nodeBytes(nodes, nodes + NodeCount * sizeof(MenuNode));
     std::vector<uint8_t> poolBytes(MenuPool, MenuPool + poolUsed);
-    // The marks are the two bytes the table holds least often.
-    size_t count[256] = {};
-    for (uint8_t b : nodeBytes)
-        ++count[b];
-    for (uint8_t b : poolBytes)
-        ++count[b];
-    count[0] = count[' '] = SIZE_MAX;
-    uint8_t zeroMark = 1, spaceMark = 2;
-    for (int b = 1; b < 256; ++b)
-        if (count[b] < count[zeroMark])
-            zeroMark = static_cast<uint8_t>(b);
-    count[zeroMark] = SIZE_MAX;
-    for (int b = 1; b < 256; ++b)
-        if (count[b] < count[spaceMark])
-            spaceMark = static_cast<uint8_t>(b);
-    std::vector<uint8_t> table = Packed(nodeBytes, zeroMark, spaceMark);
-    std::vector<uint8_t> pool = Packed(poolBytes, zeroMark, spaceMark);
+    std::vector<uint8_t> table = Packed(nodeBytes);
+    std::vector<uint8_t> pool = Packed(poolBytes);
     table.insert(table.end(), pool.begin(), pool.end());
 
     std::string out = "// Made by tools/menugen.cpp from src/launcher/builtin_menu.cpp: the built-in\n"
@@ -105,8 +88,6 @@ int main(int argc, char** argv)
     out += "extern const uint8_t BuiltInNodeCount = " + std::to_string(NodeCount) + ";\n";
     out += "extern const uint8_t BuiltInGameCount = " + std::to_string(MenuGameCount) + ";\n";
     out += "extern const uint16_t BuiltInPoolBytes = " + std::to_string(poolUsed) + ";\n";
-    out += "extern const uint8_t BuiltInZeroRun = " + std::to_string(zeroMark) + ";\n";
-    out += "extern const uint8_t BuiltInSpaceRun = " + std::to_string(spaceMark) + ";\n";
     out += "extern const uint8_t BuiltInTable[] = {";
     for (size_t i = 0; i < table.size(); ++i) {
         if (i % 16 == 0)

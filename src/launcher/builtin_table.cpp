@@ -7,17 +7,14 @@
 static const uint8_t* Unpack(const uint8_t* in, uint8_t* out, uint16_t len)
 {
     for (uint8_t* end = out + len; out < end;) {
-        uint8_t b = *in++;
-        uint8_t n = 1;
-        if (b == BuiltInZeroRun || b == BuiltInSpaceRun) {
-            n = *in++;
-            if (n == 0)
-                n = 1;  // the mark itself
-            else
-                b = b == BuiltInZeroRun ? 0 : ' ';
-        }
-        while (n-- > 0)
-            *out++ = b;
+        uint8_t n = *in++;
+        __builtin_memcpy(out, in, n);
+        out += n;
+        in += n;
+        uint8_t run = *in++;
+        n = run & 0x7F;
+        __builtin_memset(out, run & 0x80 ? ' ' : 0, n);
+        out += n;
     }
     return in;
 }

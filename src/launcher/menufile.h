@@ -145,14 +145,13 @@ void MenuParseBuiltIn();
 
 // The games table that MenuParseBuiltIn leaves, made while building
 // (tools/menugen.cpp) so that the launcher does not parse the text at every
-// start: the bytes of the nodes, then those of the pool, each part packed: a
-// run of zeros or spaces as BuiltInZeroRun or BuiltInSpaceRun and its length,
-// either mark meant as itself as the mark and 0, any other byte as it is.
+// start: the bytes of the nodes, then those of the pool, each part packed as
+// pieces of a count of bytes, those bytes as they are, and a run after them
+// (bit 7 set: spaces, else zeros; bits 0-6: how many).
 extern const uint8_t BuiltInTable[];
 extern const uint8_t BuiltInNodeCount;
 extern const uint8_t BuiltInGameCount;
 extern const uint16_t BuiltInPoolBytes;  // MenuPool[0] included
-extern const uint8_t BuiltInZeroRun, BuiltInSpaceRun;
 // Fills the games table with the built-in games, as MenuParseBuiltIn would.
 void MenuUseBuiltIn();
 

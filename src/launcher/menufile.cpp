@@ -123,8 +123,7 @@ static uint16_t AddText(TextRef text)
     }
     uint16_t at = MenuPoolUsed;
     MenuPool[at] = text.Len;
-    for (uint8_t i = 0; i < text.Len; ++i)
-        MenuPool[at + 1 + i] = text.Chars[i];
+    __builtin_memcpy(MenuPool + at + 1, text.Chars, text.Len);
     MenuPoolUsed = static_cast<uint16_t>(MenuPoolUsed + 1 + text.Len);
     return at;
 }

@@ -8,34 +8,81 @@
 #include "screen/console.h"
 #include "winstack/winstack.h"
 
-// What each fault says; its detail, when it has one, follows.
-static const TextRef FaultTexts[] = {
-    "непознат ключ "_mik,                             // FaultUnknownKey
-    "непознат раздел "_mik,                           // FaultUnknownSection
-    "извън раздел [game]: "_mik,                      // FaultNoSection
-    "редът няма \"=\": "_mik,                         // FaultNoEquals
-    "липсва "_mik,                                    // FaultMissing
-    "повторен ключ "_mik,                             // FaultRepeated
-    "надписът е твърде дълъг за бутона: "_mik,        // FaultCaptionLong
-    "твърде дълъг текст: "_mik,                       // FaultTooLong
-    "грешно число: "_mik,                             // FaultBadNumber
-    "нивата: празен обхват или над 99: "_mik,         // FaultLevels
-    "командният ред е над 126 знака: "_mik,           // FaultTailLong
-    "нивото иска %L в "_mik,                          // FaultNoLevelMark
-    "%L без "_mik,                                    // FaultMarkNoLevels
-    "не е име за DOS: "_mik,                          // FaultNotDosName
-    "програма за Linux, под DOS не върви: "_mik,      // FaultNative
-    "редът е над 160 байта"_mik,                      // FaultLineLong
-    "файлът е над 32767 байта"_mik,                   // FaultFileLarge
-    "над 50 игри: играта е отказана"_mik,             // FaultTooManyGames
-    "над 20 избора в подменю: изборът е отказан"_mik, // FaultTooManyChoices
-    "менюто не се побира в паметта"_mik,              // FaultTooMany
-    "байтове нито UTF-8, нито MIK"_mik,               // FaultBadBytes
-    "шрифтът няма знака "_mik,                        // FaultNoGlyph
-    "файлът не може да се прочете"_mik,               // FaultUnreadable
-    "редовете на note не са един след друг: "_mik,    // FaultNoteApart
-    "прозорецът не е в екрана под заглавието: "_mik,  // FaultWindow
+// Texts one after another, each after a length byte, from a literal of
+// lines: one table walked by a loop instead of a pointer and a length a text.
+template <size_t N>
+consteval size_t CodePoints(const Utf8Literal<N>& s)
+{
+    size_t count = 0;
+    for (size_t at = 0; at < N - 1; ++count)
+        NextCodePoint(s, at);
+    return count;
+}
+
+template <size_t L>
+struct TextList {
+    uint8_t Bytes[L];  // a length byte, then the text's MIK bytes, for each line
+    uint8_t Count;     // lines
 };
+
+template <Utf8Literal S>
+consteval TextList<CodePoints(S)> ListOfLines()
+{
+    TextList<CodePoints(S)> out{};
+    size_t at = 0, lenAt = 0, put = 1;
+    while (at < sizeof S.Bytes - 1) {
+        uint32_t cp = NextCodePoint(S, at);
+        if (cp != '\n') {
+            out.Bytes[put++] = MikByteOf(cp);
+            continue;
+        }
+        out.Bytes[lenAt] = static_cast<uint8_t>(put - lenAt - 1);
+        ++out.Count;
+        if (at < sizeof S.Bytes - 1)
+            lenAt = put++;
+    }
+    return out;
+}
+
+// What each fault says, a line a fault in the order of MenuFaultKind; its
+// detail, when it has one, follows.
+static constexpr auto FaultTexts = ListOfLines<
+    "непознат ключ \n"  // FaultUnknownKey
+    "непознат раздел \n"  // FaultUnknownSection
+    "извън раздел [game]: \n"  // FaultNoSection
+    "редът няма \"=\": \n"  // FaultNoEquals
+    "липсва \n"  // FaultMissing
+    "повторен ключ \n"  // FaultRepeated
+    "надписът е твърде дълъг за бутона: \n"  // FaultCaptionLong
+    "твърде дълъг текст: \n"  // FaultTooLong
+    "грешно число: \n"  // FaultBadNumber
+    "нивата: празен обхват или над 99: \n"  // FaultLevels
+    "командният ред е над 126 знака: \n"  // FaultTailLong
+    "нивото иска %L в \n"  // FaultNoLevelMark
+    "%L без \n"  // FaultMarkNoLevels
+    "не е име за DOS: \n"  // FaultNotDosName
+    "програма за Linux, под DOS не върви: \n"  // FaultNative
+    "редът е над 160 байта\n"  // FaultLineLong
+    "файлът е над 32767 байта\n"  // FaultFileLarge
+    "над 50 игри: играта е отказана\n"  // FaultTooManyGames
+    "над 20 избора в подменю: изборът е отказан\n"  // FaultTooManyChoices
+    "менюто не се побира в паметта\n"  // FaultTooMany
+    "байтове нито UTF-8, нито MIK\n"  // FaultBadBytes
+    "шрифтът няма знака \n"  // FaultNoGlyph
+    "файлът не може да се прочете\n"  // FaultUnreadable
+    "редовете на note не са един след друг: \n"  // FaultNoteApart
+    "прозорецът не е в екрана под заглавието: \n"  // FaultWindow
+    >();
+static_assert(FaultTexts.Count == FaultWindow + 1, "a text for every fault");
+
+// The text of fault `kind`.
+static TextRef FaultText(uint8_t kind)
+{
+    const uint8_t* t = FaultTexts.Bytes;
+    for (; kind > 0; --kind)
+        t += 1 + t[0];
+    return TextRef{t + 1, t[0]};
+}
 
 // The box: columns 2-77 and rows 4-22; its interior 74 columns of 17 rows,
 // the faults on rows 2-13, the marks for more above and below in the
@@ -58,7 +105,7 @@ static void PutFaultLine(uint16_t index)
             AppendNumber(FaultLine, f.Line);
         }
         Append(FaultLine, ": "_mik);
-        Append(FaultLine, FaultTexts[f.Kind]);
+        Append(FaultLine, FaultText(f.Kind));
         Append(FaultLine, f.Detail);
     } else if (index < FaultLines) {
         Append(FaultLine, "... и още "_mik);

@@ -40,37 +40,59 @@ static uint8_t LowerAscii(uint8_t c)
     return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
 }
 
-// The lengths of MenuWords, counted while compiling.
-struct WordLengths {
-    uint8_t Of[sizeof MenuWords / sizeof MenuWords[0]];
-};
-static constexpr WordLengths MakeWordLengths()
+// MenuWords one after another, each after its length byte, made while
+// compiling: the parser walks them with one pointer.
+static constexpr size_t WordListBytes()
 {
-    WordLengths lengths{};
-    for (size_t w = 0; w < sizeof MenuWords / sizeof MenuWords[0]; ++w)
-        while (MenuWords[w][lengths.Of[w]] != 0)
-            ++lengths.Of[w];
-    return lengths;
+    size_t bytes = 0;
+    for (const char* word : MenuWords)
+        for (bytes += 1; *word != 0; ++word)
+            ++bytes;
+    return bytes;
 }
-static constexpr WordLengths WordLength = MakeWordLengths();
+struct WordList {
+    uint8_t Bytes[WordListBytes()];
+};
+static constexpr WordList MakeWordList()
+{
+    WordList list{};
+    size_t at = 0;
+    for (const char* word : MenuWords) {
+        size_t lenAt = at++;
+        for (; *word != 0; ++word)
+            list.Bytes[at++] = static_cast<uint8_t>(*word);
+        list.Bytes[lenAt] = static_cast<uint8_t>(at - lenAt - 1);
+    }
+    return list;
+}
+static constexpr WordList Words = MakeWordList();
+
+// Word `w` of MenuWords: its length byte.
+static const uint8_t* WordAt(uint8_t w)
+{
+    const uint8_t* at = Words.Bytes;
+    for (; w > 0; --w)
+        at += 1 + at[0];
+    return at;
+}
 
 // Word `w` of MenuWords as a text.
 static TextRef Word(uint8_t w)
 {
-    return TextRef{reinterpret_cast<const uint8_t*>(MenuWords[w]), WordLength.Of[w]};
+    const uint8_t* at = WordAt(w);
+    return TextRef{at + 1, at[0]};
 }
 
 // Which of the words from..to-1 of MenuWords `text` is, apart from case; `to` for none.
 static uint8_t WhichWord(TextRef text, uint8_t from, uint8_t to)
 {
-    for (; from < to; ++from) {
-        if (text.Len != WordLength.Of[from] || LowerAscii(text.Chars[0]) != static_cast<uint8_t>(MenuWords[from][0]))
+    for (const uint8_t* word = WordAt(from); from < to; ++from, word += 1 + word[0]) {
+        if (text.Len != word[0])
             continue;
-        TextRef word = Word(from);
         uint8_t i = 0;
-        while (i < text.Len && i < word.Len && LowerAscii(text.Chars[i]) == word.Chars[i])
+        while (i < text.Len && LowerAscii(text.Chars[i]) == word[1 + i])
             ++i;
-        if (i == text.Len && i == word.Len)
+        if (i == text.Len)
             break;
     }
     return from;

@@ -1,7 +1,8 @@
 // The seven built-in games, written in the menu file's format and read by the
-// same parser as a user's KALDRO.INI when there is none. The text is
-// compacted while compiling (menufile.h says how), which the parser's
-// MenuParseBuiltIn undoes as it reads.
+// same parser as a user's KALDRO.INI: while building, by tools/menugen.cpp,
+// which writes the games table it leaves for the launcher to unpack when
+// there is no menu file. The text is compacted while compiling (menufile.h
+// says how), which the parser's MenuParseBuiltIn undoes as it reads.
 #include "launcher/menufile.h"
 
 namespace {

@@ -83,17 +83,20 @@ int main(int argc, char** argv)
     std::string out = "// Made by tools/menugen.cpp from src/launcher/builtin_menu.cpp: the built-in\n"
                       "// games as the menu file's parser leaves them, packed. Not to be edited.\n"
                       "#include \"launcher/menufile.h\"\n\n";
-    out += "static_assert(sizeof(MenuNode) == " + std::to_string(sizeof(MenuNode)) +
-           ", \"the nodes are laid out as on the build machine\");\n";
-    out += "extern const uint8_t BuiltInNodeCount = " + std::to_string(NodeCount) + ";\n";
-    out += "extern const uint8_t BuiltInGameCount = " + std::to_string(MenuGameCount) + ";\n";
-    out += "extern const uint16_t BuiltInPoolBytes = " + std::to_string(poolUsed) + ";\n";
+    // Appended a piece at a time: GCC 12 takes a literal joined to a string
+    // for an overlapping copy (-Wrestrict).
+    auto line = [&](const char* head, size_t value, const char* tail) {
+        out += head;
+        out += std::to_string(value);
+        out += tail;
+    };
+    line("static_assert(sizeof(MenuNode) == ", sizeof(MenuNode), ", \"the nodes are laid out as on the build machine\");\n");
+    line("extern const uint8_t BuiltInNodeCount = ", NodeCount, ";\n");
+    line("extern const uint8_t BuiltInGameCount = ", MenuGameCount, ";\n");
+    line("extern const uint16_t BuiltInPoolBytes = ", poolUsed, ";\n");
     out += "extern const uint8_t BuiltInTable[] = {";
-    for (size_t i = 0; i < table.size(); ++i) {
-        if (i % 16 == 0)
-            out += "\n   ";
-        out += " " + std::to_string(table[i]) + ",";
-    }
+    for (size_t i = 0; i < table.size(); ++i)
+        line(i % 16 == 0 ? "\n    " : " ", table[i], ",");
     out += "\n};\n";
     std::ofstream file(argv[1], std::ios::binary);
     file << out;

@@ -69,15 +69,17 @@ struct Flow {
 };
 const Flow Flows[] = {
     {"Esc at once", Esc, nullptr},
-    {"the Quit button", MainChoice(QuitIndex), nullptr},
-    {"Prince Of Persia", MainChoice(0) + Space, nullptr},
-    {"Wing Commander 2, its submenu left once", MainChoice(1) + Esc + Enter + MainChoice(2), nullptr},
-    {"Keen 5 level 7", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, nullptr},
-    {"Wolfenstein episode 3 level 5", MainChoice(3) + MainChoice(2) + Digits("5") + Enter, nullptr},
-    {"Spear level 21", MainChoice(4) + Digits("21") + Enter, nullptr},
-    {"Down Rider level 12", MainChoice(5) + Digits("12") + Enter, nullptr},
-    {"Doom 1 episode 3 level 9", MainChoice(6) + Enter + MainChoice(2) + Digits("9") + Enter + Space, nullptr},
-    {"a missing game's message box, then back out", MainChoice(1) + MainChoice(2) + Enter + Esc + Esc, "WC2.EXE"},
+    {"the Quit button", ChooseGame("Quit"), nullptr},
+    {"Prince Of Persia", ChooseGame("Prince Of Persia 1") + Space, nullptr},
+    {"Wing Commander 2, its submenu left once",
+     ChooseGame("Wing Commander 1-2") + Esc + Enter + ChooseIn("Wing Commander 1-2", "Wing Commander 2"), nullptr},
+    {"Keen 5 level 7", KeysTo({"Commander Keen 4-6", "Commander Keen 5"}) + Digits("7") + Enter, nullptr},
+    {"Wolfenstein episode 3 level 5", KeysTo({"Wolfenstein 3D", "Die, Fuhrer, Die!"}) + Digits("5") + Enter, nullptr},
+    {"Spear level 21", ChooseGame("Spear Of Destiny") + Digits("21") + Enter, nullptr},
+    {"Down Rider level 12", ChooseGame("Down Rider") + Digits("12") + Enter, nullptr},
+    {"Doom 1 episode 3 level 9", KeysTo({"Doom 1-2", "Doom 1", "Inferno"}) + Digits("9") + Enter + Space, nullptr},
+    {"a missing game's message box, then back out",
+     KeysTo({"Wing Commander 1-2", "Wing Commander 2"}) + Enter + Esc + Esc, "WC2.EXE"},
 };
 
 // Whichever allocation finds the heap full, the launcher ends there: the
@@ -87,6 +89,8 @@ TEST_F(LauncherFaults, TheHeapRunningOutAtAnyAllocationEndsInRunTimeError203)
 {
     int failed = 0;
     for (const Flow& flow : Flows) {
+        if (LeftOut(flow.Pressed, flow.Name))
+            continue;
         SCOPED_TRACE(flow.Name);
         if (flow.Missing)
             RemoveGame(flow.Missing);
@@ -144,11 +148,14 @@ TEST_F(LauncherFaults, TheHeapRunningOutAtAnyAllocationEndsInRunTimeError203)
 TEST_F(LauncherFaults, ARefusedExecutionEndsTheSameWithEachDosError)
 {
     const uint16_t errors[] = {1, 2, 3, 4, 5, 8, 10, 11};
+    const Keys toKeen5 = KeysTo({"Commander Keen 4-6", "Commander Keen 5"});
+    if (LeftOut(toKeen5, "Keen 5 refused"))
+        GTEST_SKIP();
     for (uint16_t error : errors) {
         SCOPED_TRACE("DOS error " + std::to_string(error));
         ResetSystemState();
         ExecError = error;
-        ASSERT_EQ(Run(MainChoice(2) + MainChoice(1) + Digits("7") + Enter), 0);
+        ASSERT_EQ(Run(toKeen5 + Digits("7") + Enter), 0);
         ASSERT_EQ(pc.Executions.size(), 1u);
         EXPECT_EQ(pc.Executions[0].TailText, " /TEDLEVEL 7");
         ASSERT_EQ(AtExecutions.size(), 1u);
@@ -170,10 +177,12 @@ TEST_F(LauncherFaults, AGameThatGoesAwayAfterItsTestIsARefusedExecution)
     struct Case {
         const char* Program;
         Keys Pressed;  // the last key starts the game
-    } cases[] = {{"PRINCE.EXE", MainChoice(0) + Space},
-                 {"KEEN5.EXE", MainChoice(2) + MainChoice(1) + Digits("7") + Enter},
-                 {"DOOM.EXE", MainChoice(6) + Enter + Enter + Digits("1") + Enter + Space}};
+    } cases[] = {{"PRINCE.EXE", ChooseGame("Prince Of Persia 1") + Space},
+                 {"KEEN5.EXE", KeysTo({"Commander Keen 4-6", "Commander Keen 5"}) + Digits("7") + Enter},
+                 {"DOOM.EXE", KeysTo({"Doom 1-2", "Doom 1", "Knee - Deep in the Dead"}) + Digits("1") + Enter + Space}};
     for (const Case& c : cases) {
+        if (LeftOut(c.Pressed, c.Program))
+            continue;
         SCOPED_TRACE(c.Program);
         ResetSystemState();
         size_t last = c.Pressed.size() - 1;
@@ -245,10 +254,13 @@ long ResidentKb()
 TEST_F(LauncherFaults, ASoakOfAHundredThousandKeysLeavesNothingBehind)
 {
     RemoveGame("WC2.EXE");
+    const std::string wing = "Wing Commander 1-2", spear = "Spear Of Destiny";
     const Keys cycle = Downs(3) + Keys{Key::Up, Key::Up, Key::Up} +
-                       MainChoice(1) + MainChoice(2) + Enter + Esc +  // the message box, back to the main menu
-                       Keys{Key::Up} + MainChoice(4) + Digits("12") + Keys{Key::Backspace} + Esc +  // Spear's dialog
-                       Keys{Key::Up, Key::Up, Key::Up, Key::Up};
+                       KeysTo({wing, "Wing Commander 2"}) + Enter + Esc +  // the message box, back to the main menu
+                       UpsToFirstFrom(wing) + ChooseGame(spear) + Digits("12") + Keys{Key::Backspace} + Esc +  // Spear's dialog
+                       UpsToFirstFrom(spear);
+    if (LeftOut(cycle, "the soak's cycle through Wing Commander 2 and Spear Of Destiny"))
+        GTEST_SKIP();
     const size_t total = 100000;
     pc = EmulatedPc(Adapter::Vga);
     pc.DosFolder = Folder;

@@ -2,6 +2,7 @@
 // tail and the machine given back, and every path that does not run a game.
 #include <sys/stat.h>
 #include <algorithm>
+#include <set>
 #include <filesystem>
 #include <fstream>
 #include "launcher/launcher.h"
@@ -67,32 +68,38 @@ struct GameCase {
 static std::vector<GameCase> GameCases()
 {
     const Keys space = {Key::Space};
+    const Keys prince = ChooseGame("Prince Of Persia 1"), wing = ChooseGame("Wing Commander 1-2"),
+               keen = ChooseGame("Commander Keen 4-6"), wolf = ChooseGame("Wolfenstein 3D"),
+               spear = ChooseGame("Spear Of Destiny"), rider = ChooseGame("Down Rider"), doom = ChooseGame("Doom 1-2");
+    const Keys doom1 = ChooseIn("Doom 1-2", "Doom 1");
     return {
-        {"Prince Of Persia", MainChoice(0) + space, "PRINCE.EXE", "PRINCE.EXE", "ZULBRAN"},
-        {"Prince Of Persia, Esc in the key list", MainChoice(0) + Esc, "PRINCE.EXE", "PRINCE.EXE", "ZULBRAN"},
-        {"Wing Commander 1", MainChoice(1) + Enter, "WC.EXE", "WC.EXE", "Pelmor -k"},
-        {"Wing Commander 1 SO", MainChoice(1) + MainChoice(1), "SO.EXE", "SO.EXE", "Pelmor -k"},
-        {"Wing Commander 2", MainChoice(1) + MainChoice(2), "WC2.EXE", "WC2.EXE", "Pelmor -k"},
-        {"Keen 4 level 18", MainChoice(2) + Enter + Digits("18") + Enter, "KEEN4.EXE", "KEEN4.EXE", " /TEDLEVEL 18"},
-        {"Keen 5 level 7", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, "KEEN5.EXE", "KEEN5.EXE", " /TEDLEVEL 7"},
-        {"Keen 6 level 18", MainChoice(2) + MainChoice(2) + Digits("18") + Enter, "KEEN6.EXE", "KEEN6.EXE", " /TEDLEVEL 18"},
-        {"Wolfenstein episode 1 level 1", MainChoice(3) + Enter + Digits("1") + Enter, "WOLF6E.EXE", "WOLF6E.EXE", " /TEDLEVEL 0"},
-        {"Wolfenstein episode 3 level 05", MainChoice(3) + MainChoice(2) + Digits("05") + Enter, "WOLF6E.EXE", "WOLF6E.EXE", " /TEDLEVEL 24"},
-        {"Wolfenstein episode 6 level 10", MainChoice(3) + MainChoice(5) + Digits("10") + Enter, "WOLF6E.EXE", "WOLF6E.EXE", " /TEDLEVEL 59"},
-        {"Spear level 1", MainChoice(4) + Digits("1") + Enter, "WOLF.EXE", "WOLF.EXE", " /TEDLEVEL 0"},
-        {"Spear level 21", MainChoice(4) + Digits("21") + Enter, "WOLF.EXE", "WOLF.EXE", " /TEDLEVEL 20"},
-        {"Down Rider level 1", MainChoice(5) + Digits("1") + Enter, "DR.COM", "DR.EXE", " 0"},
-        {"Down Rider level 12", MainChoice(5) + Digits("12") + Enter, "DR.COM", "DR.EXE", " 11"},
-        {"Doom 1 episode 1 level 1", MainChoice(6) + Enter + Enter + Digits("1") + Enter + space, "DOOM.EXE", "DOOM.EXE", " -DEVPARM -WARP 1 1"},
-        {"Doom 1 episode 3 level 9", MainChoice(6) + Enter + MainChoice(2) + Digits("9") + Enter + space, "DOOM.EXE", "DOOM.EXE", " -DEVPARM -WARP 3 9"},
-        {"Doom 2 level 32", MainChoice(6) + MainChoice(1) + Digits("32") + Enter + Esc, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 32"},
-        {"Doom 2 level 1, reached with Up", UpsTo(GameIndex("Doom 1-2")) + Enter + MainChoice(1) + Digits("1") + Enter + space, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 1"},
+        {"Prince Of Persia", prince + space, "PRINCE.EXE", "PRINCE.EXE", "ZULBRAN"},
+        {"Prince Of Persia, Esc in the key list", prince + Esc, "PRINCE.EXE", "PRINCE.EXE", "ZULBRAN"},
+        {"Wing Commander 1", wing + ChooseIn("Wing Commander 1-2", "Wing Commander 1"), "WC.EXE", "WC.EXE", "Pelmor -k"},
+        {"Wing Commander 1 SO", wing + ChooseIn("Wing Commander 1-2", "Wing Commander 1 SO"), "SO.EXE", "SO.EXE", "Pelmor -k"},
+        {"Wing Commander 2", wing + ChooseIn("Wing Commander 1-2", "Wing Commander 2"), "WC2.EXE", "WC2.EXE", "Pelmor -k"},
+        {"Keen 4 level 18", keen + ChooseIn("Commander Keen 4-6", "Commander Keen 4") + Digits("18") + Enter, "KEEN4.EXE", "KEEN4.EXE", " /TEDLEVEL 18"},
+        {"Keen 5 level 7", keen + ChooseIn("Commander Keen 4-6", "Commander Keen 5") + Digits("7") + Enter, "KEEN5.EXE", "KEEN5.EXE", " /TEDLEVEL 7"},
+        {"Keen 6 level 18", keen + ChooseIn("Commander Keen 4-6", "Commander Keen 6") + Digits("18") + Enter, "KEEN6.EXE", "KEEN6.EXE", " /TEDLEVEL 18"},
+        {"Wolfenstein episode 1 level 1", wolf + ChooseIn("Wolfenstein 3D", "Escape From Wolfenstein") + Digits("1") + Enter, "WOLF6E.EXE", "WOLF6E.EXE", " /TEDLEVEL 0"},
+        {"Wolfenstein episode 3 level 05", wolf + ChooseIn("Wolfenstein 3D", "Die, Fuhrer, Die!") + Digits("05") + Enter, "WOLF6E.EXE", "WOLF6E.EXE", " /TEDLEVEL 24"},
+        {"Wolfenstein episode 6 level 10", wolf + ChooseIn("Wolfenstein 3D", "Confrontation") + Digits("10") + Enter, "WOLF6E.EXE", "WOLF6E.EXE", " /TEDLEVEL 59"},
+        {"Spear level 1", spear + Digits("1") + Enter, "WOLF.EXE", "WOLF.EXE", " /TEDLEVEL 0"},
+        {"Spear level 21", spear + Digits("21") + Enter, "WOLF.EXE", "WOLF.EXE", " /TEDLEVEL 20"},
+        {"Down Rider level 1", rider + Digits("1") + Enter, "DR.COM", "DR.EXE", " 0"},
+        {"Down Rider level 12", rider + Digits("12") + Enter, "DR.COM", "DR.EXE", " 11"},
+        {"Doom 1 episode 1 level 1", doom + doom1 + ChooseIn("Doom 1", "Knee - Deep in the Dead") + Digits("1") + Enter + space, "DOOM.EXE", "DOOM.EXE", " -DEVPARM -WARP 1 1"},
+        {"Doom 1 episode 3 level 9", doom + doom1 + ChooseIn("Doom 1", "Inferno") + Digits("9") + Enter + space, "DOOM.EXE", "DOOM.EXE", " -DEVPARM -WARP 3 9"},
+        {"Doom 2 level 32", doom + ChooseIn("Doom 1-2", "Doom 2") + Digits("32") + Enter + Esc, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 32"},
+        {"Doom 2 level 1, reached with Up", UpsTo(GameIndex("Doom 1-2")) + Enter + ChooseIn("Doom 1-2", "Doom 2") + Digits("1") + Enter + space, "DOOM2.EXE", "DOOM2.EXE", " -DEVPARM -WARP 1"},
     };
 }
 
 TEST_F(LauncherFlows, EveryGameRunsWithItsCommandTail)
 {
     for (const GameCase& c : GameCases()) {
+        if (LeftOut(c.Pressed, c.Name))
+            continue;
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(Run(c.Pressed), 0);
         ASSERT_EQ(pc.Executions.size(), 1u);
@@ -125,13 +132,76 @@ TEST_F(LauncherFlows, EveryGameRunsWithItsCommandTail)
     }
 }
 
+// Every choice of the test table, reached by its captions: the file it tests,
+// the program it runs and the command tail the table writes out, at level 1
+// and at the last level, after the level beyond the last was refused. A wrong
+// tail, program or range in the launcher's games table fails here.
+TEST_F(LauncherFlows, EveryChoiceOfTheTableRunsWithItsWrittenTail)
+{
+    for (const TestChoice& choice : TestChoices) {
+        std::string name;
+        for (const std::string& caption : choice.Path)
+            name += (name.empty() ? "" : " / ") + caption;
+        const Keys toChoice = KeysTo(choice.Path);
+        if (LeftOut(toChoice, name))
+            continue;
+        SCOPED_TRACE(name);
+        const Keys note = choice.Note ? Keys{Key::Space} : Keys{};
+        const std::string last = std::to_string(choice.Levels), beyond = std::to_string(choice.Levels + 1);
+        std::vector<std::pair<Keys, std::string>> tries;  // the keys after the choice, and the tail they give
+        if (choice.Levels == 0)
+            tries = {{note, choice.TailAtFirst}};
+        else
+            tries = {{Digits("1") + Enter + note, choice.TailAtFirst},
+                     {Digits(beyond) + Enter + Digits(last) + Enter + note, choice.TailAtLast}};
+        for (const auto& [typed, tail] : tries) {
+            ASSERT_EQ(Run(toChoice + typed), 0);
+            ASSERT_EQ(pc.Executions.size(), 1u);
+            EXPECT_EQ(pc.Executions[0].Program, choice.Program);
+            EXPECT_EQ(pc.Executions[0].TailText, tail);
+            ASSERT_FALSE(pc.FilesOpened.empty());
+            EXPECT_EQ(pc.FilesOpened.back(), std::make_pair(choice.Tested, uint8_t{0}));
+        }
+        if (choice.Levels > 0) {
+            const auto& dialog = Moments.at(toChoice.size()).Screen;
+            EXPECT_NE(TextIn(dialog, 8, 1, 80).find(choice.LevelTitle), std::string::npos) << TextIn(dialog, 8, 1, 80);
+            EXPECT_NE(TextIn(dialog, 11, 1, 80).find("(1.." + last + "):"), std::string::npos) << TextIn(dialog, 11, 1, 80);
+        }
+    }
+}
+
+// The test table's parts agree: every game has its choices, every choice is
+// a game's, and the tails the fuzzer allows are the choices' tails.
+TEST(TestTable, ChoicesCoverEveryGameAndTheRunsTheFuzzerAllows)
+{
+    std::set<std::string> games, chosen, programs;
+    for (const TestGame& game : TestGames)
+        games.insert(game.Caption);
+    const auto allowed = AllowedRuns();
+    for (const TestChoice& choice : TestChoices) {
+        ASSERT_FALSE(choice.Path.empty());
+        EXPECT_TRUE(games.count(choice.Path[0])) << choice.Path[0];
+        chosen.insert(choice.Path[0]);
+        programs.insert(choice.Program);
+        for (const std::string& tail : {choice.TailAtFirst, choice.TailAtLast})
+            EXPECT_TRUE(allowed.count({choice.Program, tail})) << choice.Program << " \"" << tail << "\"";
+    }
+    EXPECT_EQ(chosen, games) << "a game of the table without its choices";
+    for (const auto& [program, tail] : allowed)
+        EXPECT_TRUE(programs.count(program)) << program << " is run by no choice";
+}
+
 TEST_F(LauncherFlows, FileControlBlocksAreParsedFromTheTail)
 {
-    ASSERT_EQ(Run(MainChoice(0) + Enter), 0);
+    const Keys toPrince = ChooseGame("Prince Of Persia 1"),
+               toWing = KeysTo({"Wing Commander 1-2", "Wing Commander 1"});
+    if (LeftOut(toPrince + toWing, "Prince Of Persia and Wing Commander 1"))
+        GTEST_SKIP();
+    ASSERT_EQ(Run(toPrince + Enter), 0);
     const ExecRequest& prince = pc.Executions.at(0);
     EXPECT_EQ(std::string(prince.Fcb1.begin(), prince.Fcb1.begin() + 12), std::string("\0ZULBRAN    ", 12));
     EXPECT_EQ(std::string(prince.Fcb2.begin(), prince.Fcb2.begin() + 12), std::string("\0           ", 12));
-    ASSERT_EQ(Run(MainChoice(1) + Enter), 0);
+    ASSERT_EQ(Run(toWing), 0);
     const ExecRequest& wing = pc.Executions.at(0);
     EXPECT_EQ(std::string(wing.Fcb1.begin(), wing.Fcb1.begin() + 12), std::string("\0PELMOR     ", 12));
     EXPECT_EQ(std::string(wing.Fcb2.begin(), wing.Fcb2.begin() + 12), std::string("\0-K         ", 12));
@@ -147,25 +217,28 @@ struct MissingCase {
 
 static std::vector<MissingCase> MissingCases()
 {
+    const std::string wing = "Wing Commander 1-2", keen = "Commander Keen 4-6", doom = "Doom 1-2";
     return {
-        {"Prince Of Persia", MainChoice(0), "PRINCE.EXE", &MainMenuPlace, 0},
-        {"Wing Commander 1", MainChoice(1) + Enter, "WC.EXE", &WingMenu, 0},
-        {"Wing Commander 1 SO", MainChoice(1) + MainChoice(1), "SO.EXE", &WingMenu, 1},
-        {"Wing Commander 2", MainChoice(1) + MainChoice(2), "WC2.EXE", &WingMenu, 2},
-        {"Keen 4", MainChoice(2) + Enter, "KEEN4.EXE", &KeenMenu, 0},
-        {"Keen 5", MainChoice(2) + MainChoice(1), "KEEN5.EXE", &KeenMenu, 1},
-        {"Keen 6", MainChoice(2) + MainChoice(2), "KEEN6.EXE", &KeenMenu, 2},
-        {"Wolfenstein", MainChoice(3), "WOLF6E.EXE", &MainMenuPlace, 3},
-        {"Spear Of Destiny", MainChoice(4), "WOLF.EXE", &MainMenuPlace, 4},
-        {"Down Rider", MainChoice(5), "DR.COM", &MainMenuPlace, 5},
-        {"Doom 1", MainChoice(6) + Enter, "DOOM.EXE", &DoomMenu, 0},
-        {"Doom 2", MainChoice(6) + MainChoice(1), "DOOM2.EXE", &DoomMenu, 1},
+        {"Prince Of Persia", ChooseGame("Prince Of Persia 1"), "PRINCE.EXE", &MainMenuPlace, GameIndex("Prince Of Persia 1")},
+        {"Wing Commander 1", KeysTo({wing, "Wing Commander 1"}), "WC.EXE", &WingMenu, 0},
+        {"Wing Commander 1 SO", KeysTo({wing, "Wing Commander 1 SO"}), "SO.EXE", &WingMenu, 1},
+        {"Wing Commander 2", KeysTo({wing, "Wing Commander 2"}), "WC2.EXE", &WingMenu, 2},
+        {"Keen 4", KeysTo({keen, "Commander Keen 4"}), "KEEN4.EXE", &KeenMenu, 0},
+        {"Keen 5", KeysTo({keen, "Commander Keen 5"}), "KEEN5.EXE", &KeenMenu, 1},
+        {"Keen 6", KeysTo({keen, "Commander Keen 6"}), "KEEN6.EXE", &KeenMenu, 2},
+        {"Wolfenstein", ChooseGame("Wolfenstein 3D"), "WOLF6E.EXE", &MainMenuPlace, GameIndex("Wolfenstein 3D")},
+        {"Spear Of Destiny", ChooseGame("Spear Of Destiny"), "WOLF.EXE", &MainMenuPlace, GameIndex("Spear Of Destiny")},
+        {"Down Rider", ChooseGame("Down Rider"), "DR.COM", &MainMenuPlace, GameIndex("Down Rider")},
+        {"Doom 1", KeysTo({doom, "Doom 1"}), "DOOM.EXE", &DoomMenu, 0},
+        {"Doom 2", KeysTo({doom, "Doom 2"}), "DOOM2.EXE", &DoomMenu, 1},
     };
 }
 
 TEST_F(LauncherFlows, MissingExecutablesAreReportedAndLeadBack)
 {
     for (const MissingCase& c : MissingCases()) {
+        if (LeftOut(c.ToTest, c.Name))
+            continue;
         SCOPED_TRACE(c.Name);
         RemoveGame(c.Missing);
         for (const Keys& ok : {Enter, Esc}) {
@@ -198,24 +271,32 @@ TEST_F(LauncherFlows, MissingExecutablesAreReportedAndLeadBack)
         std::ofstream(Folder + "/" + c.Missing) << "back";
     }
     // A missing WOLF6E.EXE never shows the episode submenu.
+    if (LeftOut(ChooseGame("Wolfenstein 3D"), "Wolfenstein's episodes"))
+        return;
     RemoveGame("WOLF6E.EXE");
-    Run(MainChoice(3) + Enter);
+    Run(ChooseGame("Wolfenstein 3D") + Enter);
     for (const Moment& m : Moments)
         EXPECT_FALSE(Shows(m.Screen, WolfMenu));
 }
 
 TEST_F(LauncherFlows, ADirectoryOfThatNameCountsAsMissing)
 {
+    const Keys toWing = KeysTo({"Wing Commander 1-2", "Wing Commander 1"});
+    if (LeftOut(toWing, "Wing Commander 1"))
+        GTEST_SKIP();
     RemoveGame("WC.EXE");
     std::filesystem::create_directory(Folder + "/WC.EXE");
-    ASSERT_EQ(Run(MainChoice(1) + Enter), -2);
+    ASSERT_EQ(Run(toWing), -2);
     EXPECT_NE(TextIn(Moments.back().Screen, 12, 15, 65).find("Не мога да намеря WC.EXE"), std::string::npos);
 }
 
 TEST_F(LauncherFlows, AReadOnlyExecutableStillRuns)
 {
+    const Keys toKeen5 = KeysTo({"Commander Keen 4-6", "Commander Keen 5"});
+    if (LeftOut(toKeen5, "Keen 5"))
+        GTEST_SKIP();
     chmod((Folder + "/KEEN5.EXE").c_str(), 0444);
-    ASSERT_EQ(Run(MainChoice(2) + MainChoice(1) + Digits("7") + Enter), 0);
+    ASSERT_EQ(Run(toKeen5 + Digits("7") + Enter), 0);
     ASSERT_EQ(pc.Executions.size(), 1u);
     EXPECT_EQ(pc.Executions[0].TailText, " /TEDLEVEL 7");
 }
@@ -231,32 +312,36 @@ static std::vector<BackCase> BackCases()
 {
     const Keys cancel = {Key::Right, Key::Enter};
     const Keys quitUp = {Key::Up, Key::Enter};
+    const std::string wing = "Wing Commander 1-2", keen = "Commander Keen 4-6", wolf = "Wolfenstein 3D",
+                      spear = "Spear Of Destiny", rider = "Down Rider", doom = "Doom 1-2";
     return {
-        {"Esc in the Wing Commander submenu", MainChoice(1) + Esc, &MainMenuPlace, 1},
-        {"Quit in the Wing Commander submenu", MainChoice(1) + MainChoice(3), &MainMenuPlace, 1},
-        {"Esc in the Keen submenu", MainChoice(2) + Esc, &MainMenuPlace, 2},
-        {"Quit in the Keen submenu", MainChoice(2) + quitUp, &MainMenuPlace, 2},
-        {"Esc in the Wolfenstein submenu", MainChoice(3) + Esc, &MainMenuPlace, 3},
-        {"Quit in the Wolfenstein submenu", MainChoice(3) + quitUp, &MainMenuPlace, 3},
-        {"Esc in the Doom submenu", MainChoice(6) + Esc, &MainMenuPlace, 6},
-        {"Quit in the Doom submenu", MainChoice(6) + quitUp, &MainMenuPlace, 6},
-        {"Esc in the Doom 1 episodes", MainChoice(6) + Enter + Esc, &DoomMenu, 0},
-        {"Quit in the Doom 1 episodes", MainChoice(6) + Enter + quitUp, &DoomMenu, 0},
-        {"Cancel in the Keen 5 level dialog", MainChoice(2) + MainChoice(1) + cancel, &KeenMenu, 1},
-        {"Esc in the Keen 6 level dialog", MainChoice(2) + MainChoice(2) + Esc, &KeenMenu, 2},
-        {"Esc in the Wolfenstein level dialog", MainChoice(3) + MainChoice(4) + Esc, &WolfMenu, 4},
-        {"Cancel in the Spear level dialog", MainChoice(4) + cancel, &MainMenuPlace, 4},
-        {"Esc in the Down Rider level dialog", MainChoice(5) + Esc, &MainMenuPlace, 5},
-        {"Cancel in the Doom 1 level dialog", MainChoice(6) + Enter + MainChoice(1) + cancel, &EpisodeMenu, 1},
-        {"Esc in the Doom 2 level dialog", MainChoice(6) + MainChoice(1) + Esc, &DoomMenu, 1},
-        {"A submenu starts afresh when its game is chosen again", MainChoice(1) + Keys{Key::Down} + Esc + Enter, &WingMenu, 0},
-        {"The episodes start afresh when Doom 1 is chosen again", MainChoice(6) + Enter + Keys{Key::Down} + Esc + Enter, &EpisodeMenu, 0},
+        {"Esc in the Wing Commander submenu", ChooseGame(wing) + Esc, &MainMenuPlace, GameIndex(wing)},
+        {"Quit in the Wing Commander submenu", KeysTo({wing, "Quit"}), &MainMenuPlace, GameIndex(wing)},
+        {"Esc in the Keen submenu", ChooseGame(keen) + Esc, &MainMenuPlace, GameIndex(keen)},
+        {"Quit in the Keen submenu", ChooseGame(keen) + quitUp, &MainMenuPlace, GameIndex(keen)},
+        {"Esc in the Wolfenstein submenu", ChooseGame(wolf) + Esc, &MainMenuPlace, GameIndex(wolf)},
+        {"Quit in the Wolfenstein submenu", ChooseGame(wolf) + quitUp, &MainMenuPlace, GameIndex(wolf)},
+        {"Esc in the Doom submenu", ChooseGame(doom) + Esc, &MainMenuPlace, GameIndex(doom)},
+        {"Quit in the Doom submenu", ChooseGame(doom) + quitUp, &MainMenuPlace, GameIndex(doom)},
+        {"Esc in the Doom 1 episodes", KeysTo({doom, "Doom 1"}) + Esc, &DoomMenu, 0},
+        {"Quit in the Doom 1 episodes", KeysTo({doom, "Doom 1"}) + quitUp, &DoomMenu, 0},
+        {"Cancel in the Keen 5 level dialog", KeysTo({keen, "Commander Keen 5"}) + cancel, &KeenMenu, 1},
+        {"Esc in the Keen 6 level dialog", KeysTo({keen, "Commander Keen 6"}) + Esc, &KeenMenu, 2},
+        {"Esc in the Wolfenstein level dialog", KeysTo({wolf, "Trail Of The Madman"}) + Esc, &WolfMenu, 4},
+        {"Cancel in the Spear level dialog", ChooseGame(spear) + cancel, &MainMenuPlace, GameIndex(spear)},
+        {"Esc in the Down Rider level dialog", ChooseGame(rider) + Esc, &MainMenuPlace, GameIndex(rider)},
+        {"Cancel in the Doom 1 level dialog", KeysTo({doom, "Doom 1", "The Shores of Hell"}) + cancel, &EpisodeMenu, 1},
+        {"Esc in the Doom 2 level dialog", KeysTo({doom, "Doom 2"}) + Esc, &DoomMenu, 1},
+        {"A submenu starts afresh when its game is chosen again", ChooseGame(wing) + Keys{Key::Down} + Esc + Enter, &WingMenu, 0},
+        {"The episodes start afresh when Doom 1 is chosen again", KeysTo({doom, "Doom 1"}) + Keys{Key::Down} + Esc + Enter, &EpisodeMenu, 0},
     };
 }
 
 TEST_F(LauncherFlows, BackingOutReturnsWithTheSameButtonCurrent)
 {
     for (const BackCase& c : BackCases()) {
+        if (LeftOut(c.Pressed, c.Name))
+            continue;
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(Run(c.Pressed), -2);
         EXPECT_EQ(CurrentIn(Moments.back().Screen, *c.Back), c.Current);
@@ -266,7 +351,9 @@ TEST_F(LauncherFlows, BackingOutReturnsWithTheSameButtonCurrent)
 
 TEST_F(LauncherFlows, RefusedLevelsClearTheFieldAndStartOverOnOk)
 {
-    const Keys keen5 = MainChoice(2) + MainChoice(1);
+    const Keys keen5 = KeysTo({"Commander Keen 4-6", "Commander Keen 5"});
+    if (LeftOut(keen5, "Keen 5's level dialog"))
+        GTEST_SKIP();
     struct Case {
         const char* Name;
         Keys Typed;
@@ -293,7 +380,10 @@ TEST_F(LauncherFlows, RefusedLevelsClearTheFieldAndStartOverOnOk)
 
 TEST_F(LauncherFlows, LevelFieldEditing)
 {
-    const Keys keen4 = MainChoice(2) + Enter;
+    const Keys keen4 = KeysTo({"Commander Keen 4-6", "Commander Keen 4"});
+    const Keys keen5 = KeysTo({"Commander Keen 4-6", "Commander Keen 5"});
+    if (LeftOut(keen4, "Keen's level dialogs"))
+        GTEST_SKIP();
     ASSERT_EQ(Run(keen4 + Digits("123")), -2);
     EXPECT_EQ(LevelField(Moments.back().Screen), "[ 12 ]");
     EXPECT_EQ(AttrIn(Moments.back().Screen, 40, 14), 0x07);
@@ -304,7 +394,7 @@ TEST_F(LauncherFlows, LevelFieldEditing)
     ASSERT_EQ(Run(keen4 + Digits("9") + Keys{Key::Right, Key::Left, Key::Space}), 0);
     EXPECT_EQ(pc.Executions.at(0).TailText, " /TEDLEVEL 9");
     // After a refusal the next try is taken.
-    ASSERT_EQ(Run(MainChoice(2) + MainChoice(1) + Digits("14") + Enter + Digits("13") + Enter), 0);
+    ASSERT_EQ(Run(keen5 + Digits("14") + Enter + Digits("13") + Enter), 0);
     EXPECT_EQ(pc.Executions.at(0).TailText, " /TEDLEVEL 13");
     // Backspace on an empty field does nothing; a digit after it goes in.
     ASSERT_EQ(Run(keen4 + Keys{Key::Backspace} + Digits("5") + Enter), 0);
@@ -316,9 +406,11 @@ TEST_F(LauncherFlows, DoomShowsTheScreenshotNoteBeforeEitherGame)
     struct Case {
         const char* Name;
         Keys ToNote;
-    } cases[] = {{"Doom 1", MainChoice(6) + Enter + Enter + Digits("4") + Enter},
-                 {"Doom 2", MainChoice(6) + MainChoice(1) + Digits("4") + Enter}};
+    } cases[] = {{"Doom 1", KeysTo({"Doom 1-2", "Doom 1", "Knee - Deep in the Dead"}) + Digits("4") + Enter},
+                 {"Doom 2", KeysTo({"Doom 1-2", "Doom 2"}) + Digits("4") + Enter}};
     for (const Case& c : cases) {
+        if (LeftOut(c.ToNote, c.Name))
+            continue;
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(Run(c.ToNote), -2);
         const auto& note = Moments.back().Screen;
@@ -332,7 +424,10 @@ TEST_F(LauncherFlows, DoomShowsTheScreenshotNoteBeforeEitherGame)
 
 TEST_F(LauncherFlows, PrinceShowsItsKeyList)
 {
-    ASSERT_EQ(Run(MainChoice(0)), -2);
+    const Keys toPrince = ChooseGame("Prince Of Persia 1");
+    if (LeftOut(toPrince, "Prince Of Persia's key list"))
+        GTEST_SKIP();
+    ASSERT_EQ(Run(toPrince), -2);
     const auto& keys = Moments.back().Screen;
     EXPECT_EQ(TextIn(keys, 8, 21, 49), "            Специални клавиши");
     EXPECT_EQ(TextIn(keys, 10, 21, 55), "     Shift+T  -  Допълнителен живот");
@@ -343,7 +438,7 @@ TEST_F(LauncherFlows, PrinceShowsItsKeyList)
 
 TEST_F(LauncherFlows, QuitAndEscEndWithTheFarewellLine)
 {
-    for (const Keys& keys : {MainChoice(QuitIndex), Esc, Keys{Key::Up, Key::Enter}}) {
+    for (const Keys& keys : {ChooseGame("Quit"), Esc, Keys{Key::Up, Key::Enter}}) {
         ASSERT_EQ(Run(keys), 0);
         auto screen = pc.ScreenCells();
         // Row 4 was the cursor's: one line end, then the farewell from column 20.
@@ -373,10 +468,10 @@ TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
         Keys Pressed;
         uint16_t Refusal;  // what DOS answers the load-and-execute call
         size_t Executions;
-    } cases[] = {{"Quit", MainChoice(QuitIndex), 0, 0},
+    } cases[] = {{"Quit", ChooseGame("Quit"), 0, 0},
                  {"Esc", Esc, 0, 0},
-                 {"after the game", MainChoice(2) + MainChoice(1) + Digits("7") + Enter, 0, 1},
-                 {"a refused execution", MainChoice(1) + Enter, 8, 1}};
+                 {"after the game", KeysTo({"Commander Keen 4-6", "Commander Keen 5"}) + Digits("7") + Enter, 0, 1},
+                 {"a refused execution", KeysTo({"Wing Commander 1-2", "Wing Commander 1"}), 8, 1}};
     // A game may also end with vectors still pointing into itself: the
     // divide error, Ctrl-Break, DOS and the coprocessor's.
     auto hookAndLeave = [this] {
@@ -390,6 +485,8 @@ TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
         }
     };
     for (const Case& c : cases) {
+        if (LeftOut(c.Pressed, c.Name))
+            continue;
         for (bool gameHooks : {false, true}) {
             SCOPED_TRACE(std::string(c.Name) + (gameHooks ? ", a game that hooks vectors" : ""));
             ExecError = c.Refusal;
@@ -408,8 +505,11 @@ TEST_F(LauncherFlows, EveryWayOutGivesBackTheVectorsFoundAtStartUp)
 
 TEST_F(LauncherFlows, ARefusedExecutionIsReportedWhereTheCursorWas)
 {
+    const Keys toRider = ChooseGame("Down Rider"), toWing = KeysTo({"Wing Commander 1-2", "Wing Commander 1"});
+    if (LeftOut(toRider + toWing, "Down Rider and Wing Commander 1 refused"))
+        GTEST_SKIP();
     RemoveGame("DR.EXE");  // tested for as DR.COM, run as DR.EXE
-    ASSERT_EQ(Run(MainChoice(5) + Digits("1") + Enter), 0);
+    ASSERT_EQ(Run(toRider + Digits("1") + Enter), 0);
     ASSERT_EQ(pc.Executions.size(), 1u);
     auto screen = pc.ScreenCells();
     EXPECT_EQ(TextIn(screen, 4, 1, 23), " Error executing DR.EXE");
@@ -417,7 +517,7 @@ TEST_F(LauncherFlows, ARefusedExecutionIsReportedWhereTheCursorWas)
     EXPECT_EQ(pc.CursorRow(), 5);
     EXPECT_EQ(pc.CursorColumn(), 1);
     ExecError = 8;  // not enough memory: the same message
-    ASSERT_EQ(Run(MainChoice(1) + Enter), 0);
+    ASSERT_EQ(Run(toWing), 0);
     EXPECT_EQ(TextIn(pc.ScreenCells(), 4, 1, 23), " Error executing WC.EXE");
 }
 
@@ -429,7 +529,9 @@ TEST_F(LauncherFlows, CtrlBreakInTheMenusHasNoEffect)
 
 TEST_F(LauncherFlows, ColourSchemesFollowTheAdapter)
 {
-    const Keys toDialog = MainChoice(4);  // the Spear level dialog, a shadowed window
+    const Keys toDialog = ChooseGame("Spear Of Destiny");  // the Spear level dialog, a shadowed window
+    if (LeftOut(toDialog, "Spear Of Destiny's level dialog"))
+        GTEST_SKIP();
     struct Case {
         Adapter Card;
         uint8_t Button, Selected, Interior, Shadow;
@@ -463,18 +565,21 @@ TEST_F(LauncherFlows, TwentyFiveRowsAndTheAdaptersOwnFontAtEveryEnd)
         Adapter Card;
         int Height;  // scan lines of the launcher's font and of the built-in one
     } cases[] = {{Adapter::Vga, 16}, {Adapter::Ega, 14}};
+    const Keys toKeen5 = KeysTo({"Commander Keen 4-6", "Commander Keen 5"});
+    if (LeftOut(toKeen5, "Keen 5 for the game's font"))
+        GTEST_SKIP();
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Card));
         ASSERT_EQ(Run({}, c.Card), -2);
         EXPECT_FALSE(pc.RomFontActive());
         EXPECT_EQ(pc.CharHeight, c.Height);
         EXPECT_EQ(pc.Rows(), 25);
-        ASSERT_EQ(Run(MainChoice(QuitIndex), c.Card), 0);
+        ASSERT_EQ(Run(ChooseGame("Quit"), c.Card), 0);
         EXPECT_EQ(pc.FontBlocks[0], FontContent::Rom);
         EXPECT_EQ(pc.FontBlocks[1], FontContent::Rom);
         EXPECT_EQ(pc.CharHeight, c.Height);
         EXPECT_EQ(pc.Rows(), 25);
-        ASSERT_EQ(Run(MainChoice(2) + MainChoice(1) + Digits("7") + Enter, c.Card), 0);
+        ASSERT_EQ(Run(toKeen5 + Digits("7") + Enter, c.Card), 0);
         ASSERT_EQ(pc.Executions.size(), 1u);
         EXPECT_TRUE(pc.Executions[0].RomFont);
         EXPECT_EQ(pc.Executions[0].CharHeight, c.Height);
@@ -508,26 +613,24 @@ static const uint16_t DosHeapMinimum = 12816;
 // main menu: its high-water mark, and its level each time the main menu is up.
 TEST_F(LauncherFlows, HeapStaysUnderItsSizeAndIsBackAtEveryMainMenu)
 {
-    std::vector<Keys> flows;
+    std::vector<std::pair<Keys, std::string>> flows;  // the keys, and the file taken out for them
     for (const GameCase& c : GameCases())
-        flows.push_back(c.Pressed);
+        flows.push_back({c.Pressed, ""});
     for (const MissingCase& c : MissingCases())
-        flows.push_back(c.ToTest + Enter + Esc + Esc + Esc);
+        flows.push_back({c.ToTest + Enter + Esc + Esc + Esc, c.Missing});
     for (const BackCase& c : BackCases())
-        flows.push_back(c.Pressed + Esc + Esc + Esc);
+        flows.push_back({c.Pressed + Esc + Esc + Esc, ""});
+    std::erase_if(flows, [](const auto& flow) { return UsesAbsentGame(flow.first); });
     uint16_t highest = 0;
     int mainMenus = 0;
-    std::vector<std::string> missing;
-    for (const MissingCase& c : MissingCases())
-        missing.push_back(c.Missing);
     for (size_t i = 0; i < flows.size(); ++i) {
         SCOPED_TRACE(i);
-        bool missingFlow = i >= GameCases().size() && i < GameCases().size() + missing.size();
-        if (missingFlow)
-            RemoveGame(missing[i - GameCases().size()]);
-        EXPECT_EQ(Run(flows[i]), 0);
-        if (missingFlow)
-            std::ofstream(Folder + "/" + missing[i - GameCases().size()]) << "back";
+        const auto& [keys, missing] = flows[i];
+        if (!missing.empty())
+            RemoveGame(missing);
+        EXPECT_EQ(Run(keys), 0);
+        if (!missing.empty())
+            std::ofstream(Folder + "/" + missing) << "back";
         highest = std::max(highest, HeapHighWater());
         ASSERT_TRUE(ShowsMainMenu(Moments.at(0).Screen));
         for (const Moment& m : Moments)

@@ -116,7 +116,10 @@ TEST_F(LauncherPins, AdapterProbesAskWithTheirRegisters)
 
 TEST_F(LauncherPins, TheTailIsParsedIntoBothFcbsSkippingSeparators)
 {
-    ASSERT_EQ(RunBursts({MainChoice(1), {Key::Enter}}), 0);
+    const Keys wing = ChooseGame("Wing Commander 1-2"), wing1 = ChooseIn("Wing Commander 1-2", "Wing Commander 1");
+    if (LeftOut(wing + wing1, "Wing Commander 1"))
+        GTEST_SKIP();
+    ASSERT_EQ(RunBursts({wing, wing1}), 0);
     auto parses = CallsTo(0x21, 0x2901);
     ASSERT_EQ(parses.size(), 2u);
     ASSERT_EQ(CallsTo(0x21, 0x4B00).size(), 1u);
@@ -127,9 +130,12 @@ TEST_F(LauncherPins, TheTailIsParsedIntoBothFcbsSkippingSeparators)
 // included, comes after a retrace and with interrupts off; elsewhere none waits.
 TEST_F(LauncherPins, OnACgaEveryVideoAccessWaitsForTheRetrace)
 {
+    const Keys keen = ChooseGame("Commander Keen 4-6"), keen5 = ChooseIn("Commander Keen 4-6", "Commander Keen 5");
+    if (LeftOut(keen + keen5, "Keen 5's level dialog"))
+        GTEST_SKIP();
     for (Adapter adapter : {Adapter::Cga, Adapter::Vga}) {
         SCOPED_TRACE(static_cast<int>(adapter));
-        ASSERT_EQ(RunBursts({MainChoice(2), MainChoice(1), Digits("7")}, adapter), -2);
+        ASSERT_EQ(RunBursts({keen, keen5, Digits("7")}, adapter), -2);
         int accesses = 0, waited = 0, statusReads = 0;
         bool retraceSeen = false;
         for (const PcEvent& e : pc.Events) {
@@ -167,9 +173,11 @@ TEST_F(LauncherPins, AnyKeyWaitsFlushBeforeAndAfter)
         Keys Prefix;  // one key a wait, up to the one that opens the window
         int Row, Left, Right;  // where the window's title shows
         std::string Title;
-    } cases[] = {{"Prince", {}, 6, 33, 50, " PRINCE OF PERSIA "},
-                 {"Doom", MainChoice(6) + MainChoice(1) + Digits("32"), 10, 38, 43, " DOOM "}};
+    } cases[] = {{"Prince", DownsToGame("Prince Of Persia 1"), 6, 33, 50, " PRINCE OF PERSIA "},
+                 {"Doom", KeysTo({"Doom 1-2", "Doom 2"}) + Digits("32"), 10, 38, 43, " DOOM "}};
     for (const Case& c : cases) {
+        if (LeftOut(c.Prefix, c.Name))
+            continue;
         SCOPED_TRACE(c.Name);
         std::vector<Keys> bursts;
         for (uint16_t key : c.Prefix)
@@ -187,9 +195,12 @@ TEST_F(LauncherPins, AnyKeyWaitsFlushBeforeAndAfter)
 TEST_F(LauncherPins, TheLevelDialogTakesItsKeyFilterAway)
 {
     // Keen 4's dialog left with Esc, then with Cancel: back in the submenu.
+    const Keys keen4 = KeysTo({"Commander Keen 4-6", "Commander Keen 4"});
+    if (LeftOut(keen4, "Keen 4's level dialog"))
+        GTEST_SKIP();
     for (const Keys& leave : {Keys{Key::Esc}, Keys{Key::Right, Key::Enter}}) {
         std::vector<Keys> bursts;
-        for (uint16_t key : MainChoice(2) + Keys{Key::Enter} + leave)
+        for (uint16_t key : keen4 + leave)
             bursts.push_back({key});
         ASSERT_EQ(RunBursts(bursts), -2);
         EXPECT_NE(Waits[Waits.size() - 1 - leave.size()].Filter, nullptr) << "the dialog's own filter";
@@ -202,7 +213,10 @@ TEST_F(LauncherPins, TheLevelDialogTakesItsKeyFilterAway)
 // (here 1Bh, the cursor cell's).
 TEST_F(LauncherPins, TheFarewellAndTheGameLeaveAttributeSeven)
 {
-    for (const Keys& keys : {Keys{Key::Esc}, MainChoice(QuitIndex), MainChoice(1) + Keys{Key::Enter}}) {
+    const Keys wing1 = KeysTo({"Wing Commander 1-2", "Wing Commander 1"});
+    for (const Keys& keys : {Keys{Key::Esc}, ChooseGame("Quit"), wing1}) {
+        if (LeftOut(keys, "Wing Commander 1"))
+            continue;
         ASSERT_EQ(Run(keys), 0);
         EXPECT_EQ(ConsoleAttr, 7);
     }

@@ -55,6 +55,10 @@ int LauncherTest::Run(const std::vector<uint16_t>& keys, Adapter adapter)
     for (int v = 0; v < 256; ++v)
         VectorsBefore.push_back(pc.Vector(static_cast<uint8_t>(v)));
 
+    if (UsesAbsentGame(keys)) {
+        ADD_FAILURE() << "keys to a game the test table does not have (see LeftOut)";
+        return -3;
+    }
     size_t next = 0;
     pc.WaitForInput = [this, &keys, &next] {
         Moments.push_back(Moment{pc.ScreenCells(), HeapUsed()});
@@ -99,12 +103,6 @@ std::string TextIn(const std::vector<uint8_t>& screen, int row, int left, int ri
     return ToUtf8(mik);
 }
 
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 std::vector<uint16_t> Downs(int n)
 {
     return std::vector<uint16_t>(n, Key::Down);
@@ -120,12 +118,22 @@ std::vector<uint16_t> Digits(const std::string& digits)
 
 std::vector<uint16_t> UpsTo(int index)
 {
+    if (index < 0)
+        return {AbsentGameKey};
     return std::vector<uint16_t>(static_cast<size_t>(1 + QuitIndex - index), Key::Up);
 }
 
 std::vector<uint16_t> MainChoice(int index)
 {
     return Downs(index) + std::vector<uint16_t>{Key::Enter};
+}
+
+bool LeftOut(const std::vector<uint16_t>& keys, const std::string& name)
+{
+    if (!UsesAbsentGame(keys))
+        return false;
+    std::printf("left out, its game is not in the test table: %s\n", name.c_str());
+    return true;
 }
 
 int Highlighted(const std::vector<uint8_t>& screen, int column, const std::vector<int>& rows)

@@ -48,12 +48,16 @@ uint8_t CharIn(const std::vector<uint8_t>& screen, int column, int row);
 uint8_t AttrIn(const std::vector<uint8_t>& screen, int column, int row);
 std::string TextIn(const std::vector<uint8_t>& screen, int row, int left, int right);
 
-// Key sequences.
-std::vector<uint16_t> operator+(std::vector<uint16_t> a, const std::vector<uint16_t>& b);
+// Key sequences (those that reach a button by its caption are the test
+// table's: ChooseGame, ChooseIn, KeysTo).
 std::vector<uint16_t> Downs(int n);
 std::vector<uint16_t> Digits(const std::string& digits);
 std::vector<uint16_t> MainChoice(int index);  // Downs and Enter in the main menu
 std::vector<uint16_t> UpsTo(int index);       // from the main menu's first button, up past Quit to `index`
+
+// True, with a note, when the keys lead to a game the test table does not
+// have: the case is left out.
+bool LeftOut(const std::vector<uint16_t>& keys, const std::string& name);
 
 // The index of the highlighted button (the one showing 10h at its first cell)
 // among buttons in `column` at `rows`, or -1.

@@ -90,18 +90,6 @@ int ExitCodeOf(const std::function<void()>& code)
     return -1;
 }
 
-uint16_t Key::Char(char ch)
-{
-    static const char* rows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
-    static const uint8_t firstScan[] = {0x02, 0x10, 0x1E, 0x2C};
-    char lower = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
-    for (int r = 0; r < 4; ++r)
-        for (int i = 0; rows[r][i]; ++i)
-            if (rows[r][i] == lower)
-                return static_cast<uint16_t>(((firstScan[r] + i) << 8) | static_cast<uint8_t>(ch));
-    return static_cast<uint8_t>(ch);
-}
-
 const std::vector<uint8_t>& ScreenFontLines()
 {
     static const std::vector<uint8_t> lines = [] {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <functional>
 #include <string>
+#include "bios_keys.h"
 #include "platform/host/emulated/emulated_pc.h"
 #include "system/heap.h"
 #include "system/text.h"
@@ -50,11 +51,3 @@ std::string RowText(const EmulatedPc& pc, int row, int left = 1, int right = 80)
 // Runs code that should end the program; returns its exit code, or -1 when
 // the code returned instead.
 int ExitCodeOf(const std::function<void()>& code);
-
-// BIOS key words: scan code high, character low.
-namespace Key {
-const uint16_t Enter = 0x1C0D, Esc = 0x011B, Space = 0x3920, Backspace = 0x0E08, Tab = 0x0F09;
-const uint16_t Up = 0x4800, Down = 0x5000, Left = 0x4B00, Right = 0x4D00;
-const uint16_t Home = 0x4700, End = 0x4F00, PgUp = 0x4900, PgDn = 0x5100, F1 = 0x3B00;
-uint16_t Char(char ch);  // a letter or digit with its scan code
-}  // namespace Key

@@ -17,13 +17,8 @@ namespace {
 
 const uint16_t S = ScreenMark;
 const uint16_t F = FontMark;
+static_assert(AbsentGameKey != S && AbsentGameKey != F, "a mark would be taken for a game the table lacks");
 using Keys = std::vector<uint16_t>;
-
-Keys operator+(Keys a, const Keys& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 Keys Downs(int n)
 {
@@ -178,8 +173,10 @@ Suite& TheRuns()
     for (bool under : {false, true}) {
         if (Selected(Adapters()[0].Name))
             wanted.push_back(suite.Plans.size());
-        DosRunPlan plan = under ? PlanOf(FlowCase{0, FlowIndexOf("Prince")})
-                                : DosRunPlan{Adapters()[0].Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}};
+        // Without Prince Of Persia in the test table (its test is skipped) the stand-in alone twice.
+        bool prince = FlowIndexOf("Prince") >= 0;
+        DosRunPlan plan = under && prince ? PlanOf(FlowCase{0, FlowIndexOf("Prince")})
+                                          : DosRunPlan{Adapters()[0].Machine, "PRINCE.EXE", {}, -1, {"PRINCE.EXE"}, {}};
         plan.ExtraEnvironment = LongEnvironmentBytes;
         suite.Plans.push_back(plan);
     }
@@ -236,54 +233,71 @@ const std::vector<DosAdapter>& Adapters()
 // waits for the key after them.
 const std::vector<Flow>& Flows()
 {
-    static const std::vector<Flow> flows = {
-        {"Quit", Keys{F, S} + Downs(QuitIndex) + Keys{S} + Enter, {}, Ending::Farewell, "", ""},
-        {"Esc", Keys{S} + Esc, {}, Ending::Farewell, "", ""},
-        {"Prince", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN"},
-        {"WingCommander1", Downs(1) + Enter + Keys{S} + Enter, {}, Ending::Game, "WC.EXE", "Pelmor -k"},
-        {"Keen5Level7", Downs(2) + Enter + Keys{S} + Downs(1) + Enter + Keys{S} + Typed("7") + Keys{S} + Enter, {},
-         Ending::Game, "KEEN5.EXE", " /TEDLEVEL 7"},
-        {"WolfensteinEpisode6Level10",
-         Downs(3) + Enter + Keys{S} + Downs(5) + Enter + Keys{S} + Typed("10") + Keys{S} + Enter, {}, Ending::Game,
-         "WOLF6E.EXE", " /TEDLEVEL 59"},
-        {"SpearLevel21", Keys{S} + Downs(4) + Enter + Keys{S} + Typed("21") + Enter, {}, Ending::Game, "WOLF.EXE",
-         " /TEDLEVEL 20"},
-        {"DownRiderLevel1", Downs(5) + Enter + Typed("1") + Keys{S} + Enter, {}, Ending::Game, "DR.EXE", " 0"},
-        {"Doom1Episode3Level9",
-         Downs(6) + Enter + Keys{S} + Enter + Keys{S} + Downs(2) + Enter + Typed("9") + Enter + Keys{S} + Space, {},
-         Ending::Game, "DOOM.EXE", " -DEVPARM -WARP 3 9"},
-        {"Doom2Level32", Downs(6) + Enter + Downs(1) + Enter + Typed("32") + Enter + Keys{S} + Esc, {}, Ending::Game,
-         "DOOM2.EXE", " -DEVPARM -WARP 32"},
-        // The message box, then the submenu again with Wing Commander 2
-        // current, then the main menu with Wing Commander current.
-        {"MissingWingCommander2", Downs(1) + Enter + Downs(2) + Enter + Keys{S} + Enter + Keys{S} + Esc + Keys{S} + Esc,
-         {"WC2.EXE"}, Ending::Farewell, "", ""},
-        // DR.COM passes the test, DR.EXE is not there to run.
-        {"RefusedDownRider", Downs(5) + Enter + Typed("1") + Enter, {"DR.EXE"}, Ending::Refused, "DR.EXE", ""},
-        // Started in the 40-column mode 1, the launcher switches to mode 3.
-        {"StartedIn40Columns", Keys{S} + Esc, {}, Ending::Farewell, "", "", 1},
-        // A game that ends with an exit code of its own, and one that leaves
-        // ESP's upper half set: the launcher ends as after any game.
-        {"PrinceFails", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1, "F"},
-        {"PrinceLeavesEspSet", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
-         "E"},
-        // A game that stays resident right above the launcher, which cannot
-        // have its memory back: it ends at once, as after any game.
-        {"PrinceStaysResident", Keys{S} + Enter + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
-         "T"},
-        // Started in 50 rows (43 on an EGA) with the cursor on row 40, or
-        // on row 26, the first below the 25 rows the launcher's font leaves:
-        // the launcher ends on them.
-        {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 40},
-        {"StartedIn50RowsOnRow26", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 26},
-        // Started with ESP's upper half set, as a DOS extender may leave it:
-        // the launcher's own stack is ESP as a whole.
-        {"StartedWithEspSet", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 0, {}, true},
-        // A user's menu file in UTF-8 with CR LF: its fault in the box at
-        // start, then its sound game in the main menu, run with its tail.
-        {"UserMenuFile", Keys{S} + Enter + Keys{S} + Enter + Typed("5") + Keys{S} + Enter, {}, Ending::Game,
-         "KEEN4.EXE", " -level 5", -1, "", 0, UserMenuFile},
-    };
+    const std::string wing = "Wing Commander 1-2", keen = "Commander Keen 4-6", wolf = "Wolfenstein 3D",
+                      doom = "Doom 1-2";
+    const Keys prince = ChooseGame("Prince Of Persia 1"), rider = ChooseGame("Down Rider");
+    // A flow whose game the test table does not have is left out.
+    static const std::vector<Flow> flows = [&] {
+        std::vector<Flow> all = {
+            {"Quit", Keys{F, S} + Downs(QuitIndex) + Keys{S} + Enter, {}, Ending::Farewell, "", ""},
+            {"Esc", Keys{S} + Esc, {}, Ending::Farewell, "", ""},
+            {"Prince", Keys{S} + prince + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN"},
+            {"WingCommander1", ChooseGame(wing) + Keys{S} + ChooseIn(wing, "Wing Commander 1"), {}, Ending::Game,
+             "WC.EXE", "Pelmor -k"},
+            {"Keen5Level7",
+             ChooseGame(keen) + Keys{S} + ChooseIn(keen, "Commander Keen 5") + Keys{S} + Typed("7") + Keys{S} + Enter,
+             {}, Ending::Game, "KEEN5.EXE", " /TEDLEVEL 7"},
+            {"WolfensteinEpisode6Level10",
+             ChooseGame(wolf) + Keys{S} + ChooseIn(wolf, "Confrontation") + Keys{S} + Typed("10") + Keys{S} + Enter,
+             {}, Ending::Game, "WOLF6E.EXE", " /TEDLEVEL 59"},
+            {"SpearLevel21", Keys{S} + ChooseGame("Spear Of Destiny") + Keys{S} + Typed("21") + Enter, {},
+             Ending::Game, "WOLF.EXE", " /TEDLEVEL 20"},
+            {"DownRiderLevel1", rider + Typed("1") + Keys{S} + Enter, {}, Ending::Game, "DR.EXE", " 0"},
+            {"Doom1Episode3Level9",
+             ChooseGame(doom) + Keys{S} + ChooseIn(doom, "Doom 1") + Keys{S} + ChooseIn("Doom 1", "Inferno") +
+                 Typed("9") + Enter + Keys{S} + Space,
+             {}, Ending::Game, "DOOM.EXE", " -DEVPARM -WARP 3 9"},
+            {"Doom2Level32", KeysTo({doom, "Doom 2"}) + Typed("32") + Enter + Keys{S} + Esc, {}, Ending::Game,
+             "DOOM2.EXE", " -DEVPARM -WARP 32"},
+            // The message box, then the submenu again with Wing Commander 2
+            // current, then the main menu with Wing Commander current.
+            {"MissingWingCommander2",
+             KeysTo({wing, "Wing Commander 2"}) + Keys{S} + Enter + Keys{S} + Esc + Keys{S} + Esc, {"WC2.EXE"},
+             Ending::Farewell, "", ""},
+            // DR.COM passes the test, DR.EXE is not there to run.
+            {"RefusedDownRider", rider + Typed("1") + Enter, {"DR.EXE"}, Ending::Refused, "DR.EXE", ""},
+            // Started in the 40-column mode 1, the launcher switches to mode 3.
+            {"StartedIn40Columns", Keys{S} + Esc, {}, Ending::Farewell, "", "", 1},
+            // A game that ends with an exit code of its own, and one that leaves
+            // ESP's upper half set: the launcher ends as after any game.
+            {"PrinceFails", Keys{S} + prince + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1, "F"},
+            {"PrinceLeavesEspSet", Keys{S} + prince + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN", -1,
+             "E"},
+            // A game that stays resident right above the launcher, which cannot
+            // have its memory back: it ends at once, as after any game.
+            {"PrinceStaysResident", Keys{S} + prince + Keys{S} + Space, {}, Ending::Game, "PRINCE.EXE", "ZULBRAN",
+             -1, "T"},
+            // Started in 50 rows (43 on an EGA) with the cursor on row 40, or
+            // on row 26, the first below the 25 rows the launcher's font leaves:
+            // the launcher ends on them.
+            {"StartedIn50Rows", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 40},
+            {"StartedIn50RowsOnRow26", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 26},
+            // Started with ESP's upper half set, as a DOS extender may leave it:
+            // the launcher's own stack is ESP as a whole.
+            {"StartedWithEspSet", Keys{S} + Esc, {}, Ending::Farewell, "", "", -1, "", 0, {}, true},
+            // A user's menu file in UTF-8 with CR LF: its fault in the box at
+            // start, then its sound game in the main menu, run with its tail.
+            {"UserMenuFile", Keys{S} + Enter + Keys{S} + Enter + Typed("5") + Keys{S} + Enter, {}, Ending::Game,
+             "KEEN4.EXE", " -level 5", -1, "", 0, UserMenuFile},
+        };
+        std::erase_if(all, [](const Flow& flow) {
+            if (!UsesAbsentGame(flow.Script))
+                return false;
+            std::printf("left out, its game is not in the test table: %s\n", flow.Name.c_str());
+            return true;
+        });
+        return all;
+    }();
     return flows;
 }
 

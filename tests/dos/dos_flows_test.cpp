@@ -237,6 +237,8 @@ protected:
 // and hints, the title, and shadows only with an EGA or VGA.
 TEST_P(DosAdapterTest, ColourSchemeAndShadows)
 {
+    if (FlowIndexOf("SpearLevel21") < 0)
+        GTEST_SKIP() << "the test table has no Spear Of Destiny";
     const FlowRun& run = FlowRunOf(FlowCase{GetParam(), FlowIndexOf("SpearLevel21")});
     ASSERT_TRUE(run.Dos.Error.empty()) << run.Dos.Error;
     ASSERT_EQ(run.Dos.Screens.size(), 2u);
@@ -267,6 +269,8 @@ TEST_P(DosAdapterTest, ColourSchemeAndShadows)
 // adapter also with that long environment.
 TEST_P(DosAdapterTest, ResidentWhileAGameRuns)
 {
+    if (FlowIndexOf("Prince") < 0)
+        GTEST_SKIP() << "the test table has no Prince Of Persia";
     GameMemory memory =
         MemoryTheGameLoses(AloneRunOf(GetParam()), FlowRunOf(FlowCase{GetParam(), FlowIndexOf("Prince")}).Dos);
     ASSERT_EQ(memory.Error, "");

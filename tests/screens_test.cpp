@@ -2,10 +2,14 @@
 // characters and attributes while it waits for a key (or when it has ended),
 // compared with tests/screens/<name>.txt. A changed rectangle, border, title,
 // shadow, caption, text or attribute fails here. After a deliberate change,
-// KALDRO_WRITE_SCREENS=1 rewrites the files from what the launcher draws.
+// KALDRO_WRITE_SCREENS=1 rewrites the files from what the launcher draws,
+// each only when the screen shows what its case says it must (the window its
+// name stands for), and removes those of games the test table no longer has.
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include "launcher_test.h"
 #include "stand_in_games.h"
@@ -18,44 +22,58 @@ const Keys Enter = {Key::Enter}, Esc = {Key::Esc};
 struct ScreenCase {
     const char* Name;
     Keys Pressed;
+    std::vector<std::string> Shows;         // texts the screen its name says holds (a title, a text of its own)
     std::vector<std::string> Missing = {};  // games taken out of the folder
-    uint16_t ExecError = 0;             // what DOS answers the load-and-execute call
-    int StandIns = 0;                   // stand-in games in place of the games table (stand_in_games.h)
+    uint16_t ExecError = 0;                 // what DOS answers the load-and-execute call
+    int StandIns = 0;                       // stand-in games in place of the games table (stand_in_games.h)
 };
 
 // Each ends waiting for a key in the window it names, except the last ones,
 // whose screens are the ones the launcher leaves behind.
 std::vector<ScreenCase> ScreenCases()
 {
-    const Keys keen = MainChoice(2), wolf = MainChoice(3), doom = MainChoice(6);
+    const std::string wing = "Wing Commander 1-2", keen = "Commander Keen 4-6", wolf = "Wolfenstein 3D",
+                      doom = "Doom 1-2";
     return {
-        {"main-menu", {}},
-        {"main-menu-on-quit", {Key::Up}},
-        {"prince-keys", MainChoice(0)},
-        {"wing-commander", MainChoice(1)},
-        {"wing-commander-missing", MainChoice(1) + MainChoice(2), {"WC2.EXE"}},
-        {"keen", keen},
-        {"keen-4-level", keen + Enter},
-        {"keen-5-level-typed", keen + MainChoice(1) + Digits("7")},
-        {"keen-6-level-on-cancel", keen + MainChoice(2) + Digits("18") + Keys{Key::Right}},
-        {"wolfenstein", wolf},
-        {"wolfenstein-level", wolf + MainChoice(5)},
-        {"spear-level", MainChoice(4)},
-        {"down-rider-level", MainChoice(5)},
-        {"doom", doom},
-        {"doom-1", doom + Enter},
-        {"doom-1-level", doom + Enter + MainChoice(2)},
-        {"doom-2-level", doom + MainChoice(1)},
-        {"doom-note", doom + MainChoice(1) + Digits("32") + Enter},
+        {"main-menu", {}, {" Главно меню ", "Изход от KALDRO"}},
+        {"main-menu-on-quit", {Key::Up}, {" Главно меню ", "►           Quit           ◄"}},
+        {"prince-keys", ChooseGame("Prince Of Persia 1"), {" PRINCE OF PERSIA ", "Специални клавиши"}},
+        {"wing-commander", ChooseGame(wing), {" WING COMMANDER ", "Wing Commander 1 SO"}},
+        {"wing-commander-missing", KeysTo({wing, "Wing Commander 2"}), {"Не мога да намеря WC2.EXE"}, {"WC2.EXE"}},
+        {"keen", ChooseGame(keen), {" COMMANDER KEEN 4-6 ", "Commander Keen 5"}},
+        {"keen-4-level", KeysTo({keen, "Commander Keen 4"}), {" COMMANDER KEEN 4 ", "(1..18)"}},
+        {"keen-5-level-typed", KeysTo({keen, "Commander Keen 5"}) + Digits("7"), {" COMMANDER KEEN 5 ", "[ 7  ]"}},
+        {"keen-6-level-on-cancel", KeysTo({keen, "Commander Keen 6"}) + Digits("18") + Keys{Key::Right},
+         {" COMMANDER KEEN 6 ", "[ 18 ]"}},
+        {"wolfenstein", ChooseGame(wolf), {" WOLFENSTEIN 3D ", "Escape From Wolfenstein"}},
+        {"wolfenstein-level", KeysTo({wolf, "Confrontation"}), {" WOLFENSTEIN 3D ", "(1..10)"}},
+        {"spear-level", ChooseGame("Spear Of Destiny"), {" SPEAR OF DESTINY ", "(1..21)"}},
+        {"down-rider-level", ChooseGame("Down Rider"), {" DAWN RIDER ", "(1..12)"}},
+        {"doom", ChooseGame(doom), {" DOOM 1-2 ", "Doom 2"}},
+        {"doom-1", KeysTo({doom, "Doom 1"}), {" DOOM 1 ", "Knee - Deep in the Dead"}},
+        {"doom-1-level", KeysTo({doom, "Doom 1", "Inferno"}), {" DOOM 1 Епизод 3 ", "(1..9)"}},
+        {"doom-2-level", KeysTo({doom, "Doom 2"}), {" DOOM 2 ", "(1..32)"}},
+        {"doom-note", KeysTo({doom, "Doom 2"}) + Digits("32") + Enter, {" DOOM ", "натиснете F1"}},
         // More games than the main menu shows, and a stand-in's submenu of twenty.
-        {"main-menu-8-games", {}, {}, 0, 8},
-        {"main-menu-12-games", {Key::Up, Key::Up}, {}, 0, 12},
-        {"main-menu-50-games", {}, {}, 0, 50},
-        {"main-menu-scrolled", {Key::PgDn, Key::PgDn, Key::PgDn, Key::Down}, {}, 0, 50},
-        {"submenu-20", MainChoice(1) + Keys{Key::PgDn, Key::PgDn}, {}, 0, 8},
-        {"end-farewell", Esc},
-        {"end-refused-execution", MainChoice(1) + Enter, {}, 8},
+        {"main-menu-8-games", {}, {" Главно меню ", "►          Game 1          ◄", "▼"}, {}, 0, 8},
+        {"main-menu-12-games", {Key::Up, Key::Up}, {" Главно меню ", "►         Game 12          ◄", "▲"}, {}, 0, 12},
+        {"main-menu-50-games", {}, {" Главно меню ", "►          Game 1          ◄", "▼"}, {}, 0, 50},
+        {"main-menu-scrolled", {Key::PgDn, Key::PgDn, Key::PgDn, Key::Down},
+         {" Главно меню ", "►         Game 23          ◄", "▲", "▼"}, {}, 0, 50},
+        {"submenu-20", MainChoice(1) + Keys{Key::PgDn, Key::PgDn}, {" STAND-IN ", "►       Choice 15        ◄", "▲", "▼"},
+         {}, 0, 8},
+        {"end-farewell", Esc, {"Thank you for using KALDRO"}},
+        {"end-refused-execution", KeysTo({wing, "Wing Commander 1"}), {" Error executing WC.EXE"}, {}, 8},
     };
+}
+
+// The first of the texts that the screen's characters do not hold, or "".
+std::string NotShown(const std::vector<std::string>& texts, const std::string& chars)
+{
+    for (const std::string& text : texts)
+        if (chars.find(text) == std::string::npos)
+            return text;
+    return "";
 }
 
 const std::pair<Adapter, const char*> Adapters[] = {
@@ -151,6 +169,11 @@ TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
 {
     bool rewrite = std::getenv("KALDRO_WRITE_SCREENS") != nullptr;
     for (const ScreenCase& c : ScreenCases()) {
+        if (LeftOut(c.Pressed, c.Name)) {
+            if (rewrite && std::filesystem::remove(PathOf(c.Name)))
+                std::printf("removed %s\n", PathOf(c.Name).c_str());
+            continue;
+        }
         SCOPED_TRACE(c.Name);
         for (const std::string& game : AllGames)
             std::ofstream(Folder + "/" + game) << "stand-in";
@@ -167,7 +190,16 @@ TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
             shown.emplace_back(adapterName, TextOf(screen, pc.CursorColumn(), pc.CursorRow()));
         }
         std::string path = PathOf(c.Name);
-        if (rewrite)
+        bool reached = true;
+        for (const auto& [adapterName, text] : shown)
+            if (std::string missing = NotShown(c.Shows, text.Chars); !missing.empty()) {
+                ADD_FAILURE() << c.Name << ": the keys no longer reach the screen its name says: on " << adapterName
+                              << " it shows no \"" << missing << "\""
+                              << (rewrite ? "; " + path + " is not rewritten" : "") << "\n" << text.Chars;
+                reached = false;
+                break;
+            }
+        if (rewrite && reached)
             WriteScreens(path, c.Name, shown);
         std::map<std::string, ScreenText> expected = ReadScreens(path);
         for (const auto& [adapterName, text] : shown) {
@@ -177,6 +209,23 @@ TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
             EXPECT_EQ(text.Attrs, expected[adapterName].Attrs);
         }
     }
+}
+
+// Every file of tests/screens is the golden screen of a case above whose
+// game the test table has: none is left over from a game taken out or a case
+// renamed.
+TEST(ScreenFiles, EachIsPinnedByACase)
+{
+    std::set<std::string> pinned;
+    for (const ScreenCase& c : ScreenCases())
+        if (!UsesAbsentGame(c.Pressed))
+            pinned.insert(PathOf(c.Name));
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KALDRO_SOURCE_DIR) + "/tests/screens"))
+        if (entry.path().extension() == ".txt") {
+            EXPECT_TRUE(pinned.count(entry.path().string()))
+                << entry.path().string() << " is no case's screen (KALDRO_WRITE_SCREENS=1 removes those of games "
+                << "the test table no longer has)";
+        }
 }
 
 }  // namespace

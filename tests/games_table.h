@@ -28,19 +28,23 @@ struct TestGame {
     std::string Caption;              // as its button shows it, without the padding
     std::vector<std::string> Tested;  // the files the entry looks for, where they are not the programs
     std::vector<TestRun> Runs;
+    std::string Hint;                 // shown beside its button (the last text of its row, helpers.sh)
 };
 
 inline const std::vector<TestGame> TestGames = {
-    {"Prince Of Persia 1", {}, {{"PRINCE.EXE", "ZULBRAN"}}},
-    {"Wing Commander 1-2", {}, {{"WC.EXE", "Pelmor -k"}, {"SO.EXE", "Pelmor -k"}, {"WC2.EXE", "Pelmor -k"}}},
+    {"Prince Of Persia 1", {}, {{"PRINCE.EXE", "ZULBRAN"}}, "Активира специалните клавиши"},
+    {"Wing Commander 1-2", {}, {{"WC.EXE", "Pelmor -k"}, {"SO.EXE", "Pelmor -k"}, {"WC2.EXE", "Pelmor -k"}},
+     "Не намаляват щитовете"},
     {"Commander Keen 4-6", {},
-     {{"KEEN4.EXE", " /TEDLEVEL ", 1, 18}, {"KEEN5.EXE", " /TEDLEVEL ", 1, 13}, {"KEEN6.EXE", " /TEDLEVEL ", 1, 18}}},
-    {"Wolfenstein 3D", {}, {{"WOLF6E.EXE", " /TEDLEVEL ", 0, 59}}},
-    {"Spear Of Destiny", {}, {{"WOLF.EXE", " /TEDLEVEL ", 0, 20}}},
-    {"Down Rider", {"DR.COM"}, {{"DR.EXE", " ", 0, 11}}},
+     {{"KEEN4.EXE", " /TEDLEVEL ", 1, 18}, {"KEEN5.EXE", " /TEDLEVEL ", 1, 13}, {"KEEN6.EXE", " /TEDLEVEL ", 1, 18}},
+     "Зарежда ниво по избор"},
+    {"Wolfenstein 3D", {}, {{"WOLF6E.EXE", " /TEDLEVEL ", 0, 59}}, "Зарежда ниво по избор"},
+    {"Spear Of Destiny", {}, {{"WOLF.EXE", " /TEDLEVEL ", 0, 20}}, "Зарежда ниво по избор"},
+    {"Down Rider", {"DR.COM"}, {{"DR.EXE", " ", 0, 11}}, "Зарежда ниво по избор"},
     {"Doom 1-2", {},
      {{"DOOM.EXE", " -DEVPARM -WARP 1 ", 1, 9}, {"DOOM.EXE", " -DEVPARM -WARP 2 ", 1, 9},
-      {"DOOM.EXE", " -DEVPARM -WARP 3 ", 1, 9}, {"DOOM2.EXE", " -DEVPARM -WARP ", 1, 32}}},
+      {"DOOM.EXE", " -DEVPARM -WARP 3 ", 1, 9}, {"DOOM2.EXE", " -DEVPARM -WARP ", 1, 32}},
+     "Зарежда ниво по избор"},
 };
 
 // Quit's index in the main menu: after the games.

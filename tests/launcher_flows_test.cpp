@@ -600,8 +600,10 @@ TEST_F(LauncherFlows, FontBlinkingAndCursorWhileTheMenusRun)
     EXPECT_EQ(TextIn(screen, 2, 12, 70).find("KALDRO by The Zorvathel"), 19u);
     EXPECT_EQ(AttrIn(screen, 31, 2), 0x1E);
     int first = MainMenuRows.front(), quit = MainMenuRows.back();
-    EXPECT_EQ(TextIn(screen, first, 10, 37), "►    Prince Of Persia 1    ◄");
-    EXPECT_EQ(TextIn(screen, first, 42, 69), "Активира специалните клавиши");
+    std::string current = TextIn(screen, first, 10, 37), hint = TextIn(screen, first, 42, 80);
+    EXPECT_EQ(current.rfind("►", 0), 0u) << current;
+    EXPECT_NE(current.find(" " + TestGames.at(0).Caption + " "), std::string::npos) << current;
+    EXPECT_EQ(hint.rfind(TestGames.at(0).Hint, 0), 0u) << hint;
     EXPECT_EQ(AttrIn(screen, 42, first), 0x9E);
     EXPECT_EQ(TextIn(screen, quit, 42, 56), "Изход от KALDRO");
 }

@@ -68,10 +68,10 @@ keen_under_stand_in() {
     start_pane 80 25 env TERM=xterm-256color PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state" \
         SDL_VIDEODRIVER=dummy sh -c 'cd "$1" && "$2"; echo "EXIT=$?" > "$3"' sh "$GAMES" "$1" "$EXIT_FILE"
     wait_for_main_menu
-    press_down_to "Commander Keen 4-6" 2
+    press_down_to_game "Commander Keen 4-6"
     keys Enter
     wait_for " COMMANDER KEEN 4-6 "
-    press_down_to "Commander Keen 5" 1
+    press_down_to_choice "Commander Keen 4-6" "Commander Keen 5"
     keys Enter
     wait_for " COMMANDER KEEN 5 "
     keys 7
@@ -121,10 +121,7 @@ HOME="$WORK/home" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec timeout 20 "$
 EOF
     chmod +x "$WORK/bin/dosbox"
     start_kaldro 80 25 PATH="$WORK/bin:$PATH" XDG_STATE_HOME="$WORK/state" SDL_VIDEODRIVER=dummy
-    wait_for_main_menu
-    keys Enter
-    wait_for "Специални клавиши"
-    keys x
+    start_prince
     TIMEOUT_S=25 expect_exit 0
     local game
     game=$(tr -d '\r' <"$GAMES/GAME.TXT" 2>/dev/null) || fail "the stand-in game did not run: $(cat "$WORK/state/kaldro/dosbox.log")"
@@ -165,10 +162,7 @@ EOF
         chmod "$mode" "$GAMES/PRINCE.EXE"
         rm -f "$RAN/dosbox"
         run_in_shell "clear; env $settings \"\$k\"; echo \"EXIT=\$?\""
-        wait_for_main_menu
-        keys Enter
-        wait_for "Специални клавиши"
-        keys x
+        start_prince
         wait_for_line '^EXIT=0$'
         grep -A1 -xF " Error executing PRINCE.EXE" <<<"$(screen -J)" | tail -n +2 | grep -qxF "kaldro: $line" ||
             fail "no line below \" Error executing PRINCE.EXE\" says: kaldro: $line"
@@ -182,11 +176,12 @@ EOF
     rm -f "$RAN/dosbox"
     run_in_shell "clear; env $shown \"\$k\"; echo \"EXIT=\$?\""
     wait_for_main_menu
+    press_down_to_game "Prince Of Persia 1"
     keys Enter
     if [ "$(id -u)" -ne 0 ]; then
         wait_for "Не мога да намеря PRINCE.EXE"
         keys Enter
-        wait_for_main_menu
+        wait_for_main_menu "Prince Of Persia 1"
         keys Escape
         wait_for_line '^EXIT=0$'
         [ ! -e "$RAN/dosbox" ] || fail "a game that cannot be read was started"
@@ -214,7 +209,7 @@ case_missing_at_run() {
         for name in $names; do cp "$GAMES/PRINCE.EXE" "$GAMES/$name"; done
         run_in_shell "clear; \"\$k\"; echo \"EXIT=\$?\""
         wait_for_main_menu
-        press_down_to "Down Rider" 5
+        press_down_to_game "Down Rider"
         keys Enter
         wait_for " DAWN RIDER "
         keys 3 Enter
@@ -257,14 +252,6 @@ EOF
 game_pid() {
     poll test -s "$WORK/game.pid" || fail "the game was not started"
     cat "$WORK/game.pid"
-}
-
-# start_prince: from the main menu, Prince Of Persia (the shortest way to a game).
-start_prince() {
-    wait_for_main_menu
-    keys Enter
-    wait_for "Специални клавиши"
-    keys x
 }
 
 # new_round: a fresh tmux server and no record of the last kaldro, for a case

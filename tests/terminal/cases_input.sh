@@ -12,10 +12,10 @@ raw_bytes() {
 # Commander Keen 5's level dialog, empty.
 open_keen5_dialog() {
     wait_for_main_menu
-    press_down_to "Commander Keen 4-6" 2
+    press_down_to_game "Commander Keen 4-6"
     keys Enter
     wait_for " COMMANDER KEEN 4-6 "
-    press_down_to "Commander Keen 5" 1
+    press_down_to_choice "Commander Keen 4-6" "Commander Keen 5"
     keys Enter
     wait_for "Въведете номера на нивото(1..13):"
     wait_for "[    ]"
@@ -44,15 +44,15 @@ case_unknown_keys() {
     start_kaldro 80 25 TERM=tmux-256color
     wait_for_main_menu
     raw_bytes 1b 5b 42  # Down in normal cursor mode
-    wait_for_current "Wing Commander 1-2"
+    wait_for_current "$(caption_at 1)"
     keys Home End C-Up C-Right M-x M-Enter F12
     raw_bytes 1b 5b 39 39 7e 1b 5b 31 3b 37 41 1b 5b 3c 30 3b 31 3b 31 4d
     raw_bytes 1b 4f 42  # Down in application cursor mode
-    wait_for_current "Commander Keen 4-6"
+    wait_for_current "$(caption_at 2)"
     raw_bytes 1b 5b 41
-    wait_for_current "Wing Commander 1-2"
+    wait_for_current "$(caption_at 1)"
     [ -s "$EXIT_FILE" ] && fail "kaldro ended"
-    wait_for_main_menu "Wing Commander 1-2"
+    wait_for_main_menu "$(caption_at 1)"
     keys Escape
     expect_exit 0
 }
@@ -69,7 +69,7 @@ case_split_arrow() {
     raw_bytes 5b
     sleep 0.06
     raw_bytes 42
-    wait_for_current "Wing Commander 1-2"
+    wait_for_current "$(caption_at 1)"
     [ -s "$EXIT_FILE" ] && fail "the split arrow ended kaldro"
     keys Escape
     expect_exit 0
@@ -84,7 +84,7 @@ case_escdelay() {
     raw_bytes 1b
     sleep 0.4
     raw_bytes 5b 42
-    wait_for_current "Wing Commander 1-2"
+    wait_for_current "$(caption_at 1)"
     [ -s "$EXIT_FILE" ] && fail "the split arrow ended kaldro"
     keys Escape
     expect_exit 0
@@ -126,11 +126,13 @@ case_heap_exhausted() {
     # Each main-menu button takes three allocations (the button, its caption
     # and its hint): the Wing Commander submenu's comes nine after theirs.
     local at submenu=$((9 + 3 * (QUIT_INDEX + 1)))
+    need_game "Wing Commander 1-2"
     for at in 3 4 20 "$submenu"; do
         run_in_shell "clear; echo before-$at; KALDRO_FAIL_ALLOCATION=$at \"\$k\"; echo \"EXIT-$at=\$?\""
         if [ "$at" = "$submenu" ]; then
             wait_for_main_menu
-            keys Down Enter
+            press_down_to_game "Wing Commander 1-2"
+            keys Enter
         fi
         wait_for_line "^EXIT-$at=203$"
         wait_for_line '^Runtime error 203 at [0-9A-F]{4}:[0-9A-F]{4}\.'
@@ -172,7 +174,7 @@ case_soak() {
     local pid batch=(Down) sent=0 rss_10k fds_10k rss_end fds_end
     pid=$(cat "$WORK/kaldro.pid")
     for ((i = 0; i < 498; i++)); do batch+=(Down Up); done
-    batch+=(Enter Escape Up)  # Wing Commander's submenu, back, up to Prince Of Persia
+    batch+=(Enter Escape Up)  # the second game's submenu (Wing Commander's), back, up to the first
     while ((sent < 100000)); do
         keys "${batch[@]}"
         sent=$((sent + ${#batch[@]}))

@@ -12,28 +12,28 @@ case_main_menu() {
     local text
     text=$(screen)
     local line
-    for line in "KALDRO by The Zorvathel" " Главно меню " "${GAME_CAPTIONS[@]}" "Quit" \
-        "Активира специалните клавиши" "Не намаляват щитовете" "Изход от KALDRO"; do
+    for line in "KALDRO by The Zorvathel" " Главно меню " "${GAME_CAPTIONS[@]}" "Quit" "Изход от KALDRO"; do
         grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
     done
-    local levels
-    levels=$(grep -cF "Зарежда ниво по избор" <<<"$text")
-    [ "$levels" -eq "$LEVEL_GAMES" ] ||
-        fail "\"Зарежда ниво по избор\" shows $levels times, not for each of the $LEVEL_GAMES level games"
+    # Each hint as often as the games that have it.
+    local hint shown games
+    while read -r games hint; do
+        shown=$(grep -cF -- "$hint" <<<"$text")
+        [ "$shown" -eq "$games" ] || fail "\"$hint\" shows $shown times, not for each of its $games games"
+    done < <(printf '%s\n' "${GAME_HINTS[@]}" | sort | uniq -c)
     # The title on the title window's one row, framed, centred on the screen.
     grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed and centred"
 
     # Colours: 16-colour SGR codes, as tmux writes them back.
     local esc=$'\e' coloured
     coloured=$(screen -e)
-    local hint
-    for hint in "Активира специалните клавиши" "Не намаляват щитовете" "Зарежда ниво по избор" "Изход от KALDRO"; do
+    for hint in "${GAME_HINTS[@]}" "Изход от KALDRO"; do
         grep -qF -- "$esc[93m$hint" <<<"$coloured" || fail "the hint \"$hint\" is not yellow"
     done
     grep -qF -- "$esc[93mKALDRO by The Zorvathel" <<<"$coloured" || fail "the title is not yellow"
-    grep -qF -- "$esc[34m$esc[107m►    Prince Of Persia 1    ◄" <<<"$coloured" ||
+    grep -qE -- "$esc\[34m$esc\[107m► +$(caption_at 0) +◄" <<<"$coloured" ||
         fail "the current button is not blue on white"
-    grep -qF -- "$esc[30m$esc[47m     Wing Commander 1-2     " <<<"$coloured" ||
+    grep -qE -- "$esc\[30m$esc\[47m +$(caption_at 1) + " <<<"$coloured" ||
         fail "the other buttons are not black on light grey"
     grep -qF -- "$esc[97m$esc[104m╔" <<<"$coloured" || fail "the main menu's frame is not white on light blue"
 
@@ -56,7 +56,7 @@ terminal_type_case() {
     grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed"
     grep -qE '^ {5}╔═+ Главно меню ═+╗$' <<<"$text" || fail "the main menu's frame is not drawn"
     local line
-    for line in "Активира специалните клавиши" "Не намаляват щитовете" "Зарежда ниво по избор"; do
+    for line in "${GAME_HINTS[@]}"; do
         grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
     done
     if [ -n "$no_color" ]; then
@@ -68,7 +68,7 @@ terminal_type_case() {
         shown_with 1 "$esc\\[47m╔═" || fail "the white frame on light grey is not bold"
         shown_with 1 "$esc\\[33mKALDRO by The Zorvathel" || fail "the yellow title is not bold"
     fi
-    press_down_to "Wing Commander 1-2" 1
+    press_down_to_game "Wing Commander 1-2"
     keys Enter
     wait_for " WING COMMANDER "
     keys Escape
@@ -177,7 +177,7 @@ case_huge_window() {
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$(cat "$WORK/kaldro.pid")/status")
     echo "resident in a 2500x1000 window: $rss kB"
     [ -n "${ASAN_OPTIONS:-}" ] || ((rss < 65536)) || fail "kaldro takes $rss kB resident in a 2500x1000 window"
-    press_down_to "Wing Commander 1-2" 1
+    press_down_to "$(caption_at 1)" 1
     keys Escape
     expect_exit 0
 }
@@ -187,6 +187,7 @@ case_prince_cheat_word() {
     make_games
     start_kaldro
     wait_for_main_menu
+    press_down_to_game "Prince Of Persia 1"
     keys Enter
     wait_for " PRINCE OF PERSIA "
     wait_for "Специални клавиши"
@@ -203,11 +204,11 @@ case_wing_commander_submenu() {
     make_games
     start_kaldro
     wait_for_main_menu
-    press_down_to "Wing Commander 1-2" 1
+    press_down_to_game "Wing Commander 1-2"
     keys Enter
     wait_for " WING COMMANDER "
     wait_for_current "Wing Commander 1"
-    press_down_to "Wing Commander 2" 2
+    press_down_to_choice "Wing Commander 1-2" "Wing Commander 2"
     keys Enter
     expect_ran WC2.EXE Pelmor -k
     expect_exit 0
@@ -218,11 +219,11 @@ case_keen_level_dialog() {
     make_games
     start_kaldro
     wait_for_main_menu
-    press_down_to "Commander Keen 4-6" 2
+    press_down_to_game "Commander Keen 4-6"
     keys Enter
     wait_for " COMMANDER KEEN 4-6 "
     wait_for_current "Commander Keen 4"
-    press_down_to "Commander Keen 5" 1
+    press_down_to_choice "Commander Keen 4-6" "Commander Keen 5"
     keys Enter
     wait_for " COMMANDER KEEN 5 "
     wait_for "Въведете номера на нивото(1..13):"
@@ -239,14 +240,14 @@ case_doom_note() {
     make_games
     start_kaldro
     wait_for_main_menu
-    press_down_to "Doom 1-2" 6
+    press_down_to_game "Doom 1-2"
     keys Enter
     wait_for " DOOM 1-2 "
-    wait_for_current "Doom 1"
+    press_down_to_choice "Doom 1-2" "Doom 1"
     keys Enter
     wait_for " DOOM 1 "
     wait_for_current "Knee - Deep in the Dead"
-    press_down_to "Inferno" 2
+    press_down_to_choice "Doom 1" "Inferno"
     keys Enter
     wait_for " DOOM 1 Епизод 3 "
     wait_for "Въведете номера на нивото(1..9):"
@@ -269,10 +270,10 @@ case_missing_executable() {
     rm "$GAMES/WC2.EXE"
     start_kaldro
     wait_for_main_menu
-    press_down_to "Wing Commander 1-2" 1
+    press_down_to_game "Wing Commander 1-2"
     keys Enter
     wait_for " WING COMMANDER "
-    press_down_to "Wing Commander 2" 2
+    press_down_to_choice "Wing Commander 1-2" "Wing Commander 2"
     keys Enter
     wait_for " Информация "
     wait_for "Не мога да намеря WC2.EXE"
@@ -357,10 +358,7 @@ EOF
     expect_screen_lacks "Изход от KALDRO"
 
     run_in_shell 'clear; TERM=linux "$k"; echo "EXIT=$?"'
-    wait_for_main_menu
-    keys Enter
-    wait_for "Специални клавиши"
-    keys x
+    start_prince
     wait_for_line '^EXIT=0$'
     wait_for "prince-stand-in-ran ZULBRAN"
     expect_screen_lacks "Специални клавиши"
@@ -381,7 +379,7 @@ case_too_small_at_start() {
     resize 80 25
     wait_for_main_menu
     expect_screen_lacks "KALDRO needs a terminal"
-    press_down_to "Wing Commander 1-2" 1
+    press_down_to "$(caption_at 1)" 1
     keys Escape
     expect_exit 0
 }
@@ -417,7 +415,7 @@ case_resize() {
     resize 100 30
     wait_for_main_menu
     expect_screen_lacks "KALDRO needs a terminal"
-    press_down_to "Wing Commander 1-2" 1
+    press_down_to_game "Wing Commander 1-2"
     keys Enter
     wait_for " WING COMMANDER "
     keys Escape
@@ -472,6 +470,7 @@ case_command_line() {
         sh -c 'cd / && "$1" --adapter cga "$2"; echo "EXIT=$?" > "$3"' sh "$KALDRO" "$GAMES" "$EXIT_FILE"
     wait_for_main_menu
     grep -qF $'\e[97m\e[47m╔═' <<<"$(screen -e)" || fail "--adapter cga does not show the plain scheme"
+    press_down_to_game "Prince Of Persia 1"
     keys Enter
     wait_for "Специални клавиши"
     keys x
@@ -514,9 +513,7 @@ output_bytes() {
     output_quiet "$out"
     local frame downs caption
     frame=$(stat -c %s "$out")
-    local captions=("Wing Commander 1-2" "Commander Keen 4-6" "Wolfenstein 3D" "Spear Of Destiny" "Down Rider"
-        "Doom 1-2" "Quit")
-    for caption in "${captions[@]}"; do
+    for caption in "${GAME_CAPTIONS[@]:1}" Quit; do
         keys Down
         wait_for_current "$caption"
         output_quiet "$out"

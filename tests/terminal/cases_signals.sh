@@ -219,7 +219,7 @@ case_stop_menu() {
             [ "$how" = STOP ] && break
         done
         keys Down
-        wait_for_current "Wing Commander 1-2"
+        wait_for_current "$(caption_at 1)"
         keys Escape
         expect_job_exit 0
         expect_terminal_given_back "$how, fg and Esc"
@@ -249,7 +249,7 @@ case_stop_races() {
     keys Down Down
     sleep 0.2  # the keys wait in the terminal
     for ((i = 0; i < 100; i++)); do kill -CONT "$pid"; done
-    wait_for_current "Commander Keen 4-6"
+    wait_for_current "$(caption_at 2)"
     # A second reader of the terminal while keys come.
     timeout 2 cat "$(pane_tty)" >/dev/null &
     local reader=$!

@@ -114,7 +114,7 @@ wait_for_current() {
 wait_for_main_menu() {
     wait_for " Главно меню "
     wait_for "Изход от KALDRO"
-    wait_for_current "${1:-Prince Of Persia 1}"
+    wait_for_current "${1:-${GAME_CAPTIONS[0]}}"
 }
 
 # shown_with SGR PATTERN: somewhere the rendition SGR (1 bold, 7 reverse...)
@@ -171,12 +171,14 @@ expect_nothing_ran() {
     [ -z "$ran" ] || fail "started $ran"
 }
 
-# --- the games folder --------------------------------------------------------
+# --- the games folder and the games' buttons ----------------------------------
 
 # The games from the tests' games table (tests/games_table.h), one row a
-# game, each beginning with its caption and naming its files in quotes: the
-# captions in menu order, Quit's index after them, every file of a folder
-# with all games, and how many games ask for a level (a run with numbers).
+# game, each beginning with its caption, naming its files in quotes and
+# ending with its hint: the captions in menu order, Quit's index after them,
+# every file of a folder with all games, and the hints in the same order.
+# Then the submenus, one line each: the caption of the button that opens one,
+# its title and its buttons' captions.
 GAMES_TABLE=$TEST_DIR/../games_table.h
 mapfile -t GAME_ROWS < <(sed -n '/^inline const std::vector<TestGame> TestGames = {$/,/^};$/p' "$GAMES_TABLE" |
     awk '/^    \{"/ { if (row != "") print row; row = $0; next } row != "" && !/^};$/ { row = row $0 } END { print row }')
@@ -184,8 +186,69 @@ mapfile -t GAME_CAPTIONS < <(printf '%s\n' "${GAME_ROWS[@]}" | sed -n 's/^    {"
 QUIT_INDEX=${#GAME_CAPTIONS[@]}
 mapfile -t GAME_FILES < <(printf '%s\n' "${GAME_ROWS[@]}" | grep -o '"[A-Z0-9]*\.\(EXE\|COM\)"' | tr -d '"' |
     awk '!seen[$0]++')
-LEVEL_GAMES=$(printf '%s\n' "${GAME_ROWS[@]}" | grep -cE '", -?[0-9]+, [0-9]+\}')
-[ "$QUIT_INDEX" -gt 0 ] && [ "${#GAME_FILES[@]}" -gt 0 ] || { echo "no games read from $GAMES_TABLE" >&2; exit 1; }
+mapfile -t GAME_HINTS < <(printf '%s\n' "${GAME_ROWS[@]}" | sed -n 's/.*"\([^"]*\)"}, *$/\1/p')
+mapfile -t SUBMENU_ROWS < <(sed -n '/^inline const std::vector<TestSubmenu> TestSubmenus = {$/,/^};$/p' "$GAMES_TABLE" |
+    grep '^    {"')
+[ "$QUIT_INDEX" -gt 0 ] && [ "${#GAME_FILES[@]}" -gt 0 ] && [ "${#GAME_HINTS[@]}" -eq "$QUIT_INDEX" ] &&
+    [ "${#SUBMENU_ROWS[@]}" -gt 0 ] || { echo "no games read from $GAMES_TABLE" >&2; exit 1; }
+
+# game_index CAPTION: the index of the main menu's button with this caption
+# (a game's, or Quit after them); nothing when the table has no such game.
+game_index() {
+    local i
+    for i in "${!GAME_CAPTIONS[@]}"; do
+        [ "${GAME_CAPTIONS[i]}" = "$1" ] && echo "$i" && return
+    done
+    [ "$1" = Quit ] && echo "$QUIT_INDEX"
+}
+
+# choice_index OPENER CAPTION: the index of the button CAPTION in the
+# submenu that the button OPENER opens; nothing when it has none.
+choice_index() {
+    local row
+    row=$(printf '%s\n' "${SUBMENU_ROWS[@]}" | grep -F -- "    {\"$1\", ")
+    grep -o '"[^"]*"' <<<"$row" | tail -n +3 | tr -d '"' | grep -nxF -- "$2" | cut -d: -f1 | awk '{ print $1 - 1 }'
+}
+
+# need_game CAPTION: a case that needs this game is skipped (77) when the
+# test table does not have it, as the unit tests leave out its cases.
+need_game() {
+    [ -n "$(game_index "$1")" ] && return
+    echo "the test table has no game \"$1\"; skipping"
+    exit 77
+}
+
+# caption_at INDEX: the caption of the main menu's button at INDEX.
+caption_at() {
+    echo "${GAME_CAPTIONS[$1]:-Quit}"
+}
+
+# press_down_to_game CAPTION: from the main menu's first button down to the
+# game's (the case is skipped when the table has no such game).
+press_down_to_game() {
+    need_game "$1"
+    local count
+    count=$(game_index "$1")
+    if ((count == 0)); then wait_for_current "$1"; else press_down_to "$1" "$count"; fi
+}
+
+# press_down_to_choice OPENER CAPTION: in the submenu that the button OPENER
+# opens, from its first button down to CAPTION.
+press_down_to_choice() {
+    local count
+    count=$(choice_index "$1" "$2")
+    [ -n "$count" ] || fail "the test table's submenu of \"$1\" has no button \"$2\""
+    if ((count == 0)); then wait_for_current "$2"; else press_down_to "$2" "$count"; fi
+}
+
+# start_prince: from the main menu, Prince Of Persia, the game of one key.
+start_prince() {
+    wait_for_main_menu
+    press_down_to_game "Prince Of Persia 1"
+    keys Enter
+    wait_for "Специални клавиши"
+    keys x
+}
 
 make_games() {
     local name

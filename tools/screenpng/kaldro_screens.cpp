@@ -13,8 +13,6 @@
 
 namespace {
 
-const uint16_t Enter = 0x1C0D, Down = 0x5000, Seven = 0x0837;
-
 struct Shot {
     const char* File;
     std::vector<uint16_t> Keys;  // the picture is taken when these are used up
@@ -76,12 +74,16 @@ int main(int argc, char** argv)
     std::filesystem::path games = std::filesystem::temp_directory_path() / "kaldro-screens-games";
     const Shot shots[] = {
         {"main-menu.png", {}, nullptr},
-        {"keen-submenu.png", {Down, Down, Enter}, nullptr},
-        {"level-dialog.png", {Down, Down, Enter, Down, Enter, Seven}, nullptr},
-        {"message-box.png", {Down, Enter, Down, Down, Enter}, "WC2.EXE"},
+        {"keen-submenu.png", ChooseGame("Commander Keen 4-6"), nullptr},
+        {"level-dialog.png", KeysTo({"Commander Keen 4-6", "Commander Keen 5"}) + KeyList{Key::Char('7')}, nullptr},
+        {"message-box.png", KeysTo({"Wing Commander 1-2", "Wing Commander 2"}), "WC2.EXE"},
     };
     int failures = 0;
     for (const Shot& shot : shots) {
+        if (UsesAbsentGame(shot.Keys)) {
+            std::printf("skipped %s: its game is not in the test table\n", (out / shot.File).c_str());
+            continue;
+        }
         bool ok = Take(shot, games, out);
         std::printf("%s %s\n", ok ? "wrote" : "FAILED", (out / shot.File).c_str());
         failures += ok ? 0 : 1;

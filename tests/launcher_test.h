@@ -39,7 +39,7 @@ protected:
 
     // Runs the launcher on a fresh PC with this adapter and these keys.
     // Returns its exit code, or -2 when it was still waiting for a key after
-    // the last one.
+    // the last one (-3, a failure, for keys to a game the test table lacks).
     int Run(const std::vector<uint16_t>& keys, Adapter adapter = Adapter::Vga);
 };
 
@@ -52,7 +52,7 @@ std::string TextIn(const std::vector<uint8_t>& screen, int row, int left, int ri
 // table's: ChooseGame, ChooseIn, KeysTo).
 std::vector<uint16_t> Downs(int n);
 std::vector<uint16_t> Digits(const std::string& digits);
-std::vector<uint16_t> MainChoice(int index);  // Downs and Enter in the main menu
+std::vector<uint16_t> MainChoice(int index);  // Downs and Enter in the main menu, by position
 std::vector<uint16_t> UpsTo(int index);       // from the main menu's first button, up past Quit to `index`
 
 // True, with a note, when the keys lead to a game the test table does not

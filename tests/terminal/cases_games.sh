@@ -198,6 +198,7 @@ EOF
 # from case, the line below " Error executing DR.EXE" says which; twins of a
 # file that is tested get the same line as the launcher ends.
 case_missing_at_run() {
+    need_game "Down Rider"
     make_games
     start_shell
     run_in_shell "cd $(printf %q "$GAMES") && k=$(printf %q "$KALDRO")"
@@ -206,7 +207,7 @@ case_missing_at_run() {
         "dr.exe Dr.exe|several files in the games folder are named DR.EXE apart from case; rename all but one"; do
         IFS='|' read -r names line <<<"$row"
         rm -f "$GAMES"/[dD][rR].[eE][xX][eE]
-        for name in $names; do cp "$GAMES/PRINCE.EXE" "$GAMES/$name"; done
+        for name in $names; do cp "$GAMES/DR.COM" "$GAMES/$name"; done
         run_in_shell "clear; \"\$k\"; echo \"EXIT=\$?\""
         wait_for_main_menu
         press_down_to_game "Down Rider"

@@ -92,19 +92,26 @@ inline int GameIndex(const std::string& caption)
     return -1;
 }
 
-// The main menu's window ends on row 24 and grows upwards with the games,
-// two rows a game: the row of its top border, which holds its title.
-inline int MainMenuTitleRow()
+// The games the main menu shows at once: seven at most, the rest scroll
+// through their places.
+inline int MainMenuShown()
 {
-    return 19 - 2 * QuitIndex;
+    return QuitIndex < 7 ? QuitIndex : 7;
 }
 
-// The screen rows of the main menu's buttons, the games' and Quit's.
+// The main menu's window ends on row 24 and grows upwards with the games it
+// shows, two rows a game: the row of its top border, which holds its title.
+inline int MainMenuTitleRow()
+{
+    return 19 - 2 * MainMenuShown();
+}
+
+// The screen rows of the main menu's button places, the games' and Quit's.
 inline std::vector<int> MainMenuButtonRows()
 {
     std::vector<int> rows;
-    int first = 21 - 2 * QuitIndex;
-    for (int i = 0; i < QuitIndex; ++i)
+    int first = 21 - 2 * MainMenuShown();
+    for (int i = 0; i < MainMenuShown(); ++i)
         rows.push_back(first + 2 * i);
     rows.push_back(22);
     return rows;

@@ -45,7 +45,10 @@ case_unknown_keys() {
     wait_for_main_menu
     raw_bytes 1b 5b 42  # Down in normal cursor mode
     wait_for_current "$(caption_at 1)"
-    keys Home End C-Up C-Right M-x M-Enter F12
+    # Home and End move only in a menu that scrolls.
+    local no_meaning=(C-Up C-Right M-x M-Enter F12)
+    ((QUIT_INDEX > MAIN_MENU_SHOWN)) || no_meaning=(Home End "${no_meaning[@]}")
+    keys "${no_meaning[@]}"
     raw_bytes 1b 5b 39 39 7e 1b 5b 31 3b 37 41 1b 5b 3c 30 3b 31 3b 31 4d
     raw_bytes 1b 4f 42  # Down in application cursor mode
     wait_for_current "$(caption_at 2)"

@@ -12,22 +12,23 @@ case_main_menu() {
     local text
     text=$(screen)
     local line
-    for line in "KALDRO by The Zorvathel" " Главно меню " "${GAME_CAPTIONS[@]}" "Quit" "Изход от KALDRO"; do
+    for line in "KALDRO by The Zorvathel" " Главно меню " "${GAME_CAPTIONS[@]:0:MAIN_MENU_SHOWN}" "Quit" \
+        "Изход от KALDRO"; do
         grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
     done
-    # Each hint as often as the games that have it.
+    # Each hint as often as the games shown that have it.
     local hint shown games
     while read -r games hint; do
         shown=$(grep -cF -- "$hint" <<<"$text")
         [ "$shown" -eq "$games" ] || fail "\"$hint\" shows $shown times, not for each of its $games games"
-    done < <(printf '%s\n' "${GAME_HINTS[@]}" | sort | uniq -c)
+    done < <(printf '%s\n' "${GAME_HINTS[@]:0:MAIN_MENU_SHOWN}" | sort | uniq -c)
     # The title on the title window's one row, framed, centred on the screen.
     grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed and centred"
 
     # Colours: 16-colour SGR codes, as tmux writes them back.
     local esc=$'\e' coloured
     coloured=$(screen -e)
-    for hint in "${GAME_HINTS[@]}" "Изход от KALDRO"; do
+    for hint in "${GAME_HINTS[@]:0:MAIN_MENU_SHOWN}" "Изход от KALDRO"; do
         grep -qF -- "$esc[93m$hint" <<<"$coloured" || fail "the hint \"$hint\" is not yellow"
     done
     grep -qF -- "$esc[93mKALDRO by The Zorvathel" <<<"$coloured" || fail "the title is not yellow"
@@ -56,7 +57,7 @@ terminal_type_case() {
     grep -qE '^ {10}│ {19}KALDRO by The Zorvathel {17}│$' <<<"$text" || fail "the title line is not framed"
     grep -qE '^ {5}╔═+ Главно меню ═+╗$' <<<"$text" || fail "the main menu's frame is not drawn"
     local line
-    for line in "${GAME_HINTS[@]}"; do
+    for line in "${GAME_HINTS[@]:0:MAIN_MENU_SHOWN}"; do
         grep -qF -- "$line" <<<"$text" || fail "does not show: $line"
     done
     if [ -n "$no_color" ]; then

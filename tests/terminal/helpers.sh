@@ -184,6 +184,7 @@ mapfile -t GAME_ROWS < <(sed -n '/^inline const std::vector<TestGame> TestGames 
     awk '/^    \{"/ { if (row != "") print row; row = $0; next } row != "" && !/^};$/ { row = row $0 } END { print row }')
 mapfile -t GAME_CAPTIONS < <(printf '%s\n' "${GAME_ROWS[@]}" | sed -n 's/^    {"\([^"]*\)".*/\1/p')
 QUIT_INDEX=${#GAME_CAPTIONS[@]}
+MAIN_MENU_SHOWN=$((QUIT_INDEX < 7 ? QUIT_INDEX : 7))  # the games shown at once; the rest scroll
 mapfile -t GAME_FILES < <(printf '%s\n' "${GAME_ROWS[@]}" | grep -o '"[A-Z0-9]*\.\(EXE\|COM\)"' | tr -d '"' |
     awk '!seen[$0]++')
 mapfile -t GAME_HINTS < <(printf '%s\n' "${GAME_ROWS[@]}" | sed -n 's/.*"\([^"]*\)"}, *$/\1/p')

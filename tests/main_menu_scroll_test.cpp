@@ -46,6 +46,7 @@ protected:
 
 TEST_F(MainMenuScroll, TheWindowKeepsClearOfTheTitleAndTheCurrentGameShows)
 {
+    UseStandInGames(7);  // seven games, whatever the games table holds
     Run({});
     const std::vector<uint8_t> sevenGames = Moments[0].Screen;
     for (int games : {8, 9, 10, 12, 50}) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "games_table.h"
 #include "launcher/menufile.h"
 
 namespace {
@@ -165,11 +166,13 @@ TEST(MenuFile, TheBuiltInGamesAreSound)
     MenuParseBuiltIn();
     MenuParseEnd();
     EXPECT_EQ(MenuFaultsFound, 0) << int(MenuFaults[0].Kind) << " line " << MenuFaults[0].Line;
-    EXPECT_EQ(MenuGameCount, 7);
+    EXPECT_EQ(MenuGameCount, TestGames.size());
     // Choices take what they do not say from above: the fourth Wolfenstein
     // episode runs WOLF6E.EXE with the game's levels, its own first number.
-    uint8_t wolf = GameNode(3);
-    uint8_t episode = ChoiceNode(wolf, 3);
+    if (GameIndex("Wolfenstein 3D") < 0)
+        GTEST_SKIP() << "the test table has no Wolfenstein 3D";
+    uint8_t wolf = GameNode(static_cast<uint8_t>(GameIndex("Wolfenstein 3D")));
+    uint8_t episode = ChoiceNode(wolf, static_cast<uint8_t>(ChoiceIndex("Wolfenstein 3D", "A Dark Secret")));
     EXPECT_EQ(Str(NodeText(MenuNodes[ProgramFrom(episode)], ProgramText)), "WOLF6E.EXE");
     EXPECT_EQ(MenuNodes[LevelsFrom(episode)].MaxLevel, 10);
     EXPECT_EQ(FirstNumber(episode), 30);

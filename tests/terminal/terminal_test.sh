@@ -78,7 +78,7 @@ trap 'exit 1' INT TERM HUP
 
 # The helpers and the cases, by area.
 TEST_DIR=$(dirname "$(realpath "$0")")
-for part in helpers cases_menus cases_games cases_signals cases_input cases_menufile; do
+for part in helpers cases_menus cases_games cases_signals cases_input cases_menufile cases_scroll; do
     # shellcheck source=/dev/null
     source "$TEST_DIR/$part.sh"
 done

@@ -26,7 +26,24 @@ struct ScreenCase {
     std::vector<std::string> Missing = {};  // games taken out of the folder
     uint16_t ExecError = 0;                 // what DOS answers the load-and-execute call
     int StandIns = 0;                       // stand-in games in place of the games table (stand_in_games.h)
+    std::string MenuFile = {};              // a KALDRO.INI beside the games, or none
 };
+
+// A menu file with a fault of each of several kinds, and one with more
+// faults than the fault box keeps, whose box scrolls.
+const std::string SomeFaults =
+    "[game]\ncaption = Sound\nrun = SOUND.EXE\n"
+    "[game]\ncaption = Broken\ncolour = red\nrun = B.EXE\nlevels = 5 1\njust words\n[sound]\n"
+    "[game]\ncaption = \"A caption far too long for its button\"\nrun = C.EXE\n"
+    "[game]\ncaption = Нивото\nrun = D.EXE\ntail = \" -l%L\"\n"
+    "[game]\ncaption = Snow\nhint = сняг \xE2\x98\x83\nrun = E.EXE\n";
+std::string ManyFaults()
+{
+    std::string text = "[game]\ncaption = Sound\nrun = SOUND.EXE\n";
+    for (int i = 1; i <= 45; ++i)
+        text += "[game]\ncaption = Game " + std::to_string(i) + "\nrun = GAME.EXE\nkey" + std::to_string(i) + " = ?\n";
+    return text;
+}
 
 // Each ends waiting for a key in the window it names, except the last ones,
 // whose screens are the ones the launcher leaves behind.
@@ -62,6 +79,11 @@ std::vector<ScreenCase> ScreenCases()
          {" Главно меню ", "►         Game 23          ◄", "▲", "▼"}, {}, 0, 50},
         {"submenu-20", MainChoice(1) + Keys{Key::PgDn, Key::PgDn}, {" STAND-IN ", "►       Choice 15        ◄", "▲", "▼"},
          {}, 0, 8},
+        // The menu file's faults, at start.
+        {"menu-faults", {}, {" Грешки в менюто ", "ред 20: шрифтът няма знака U+2603"}, {}, 0, 0, SomeFaults},
+        {"menu-faults-scrolled", {Key::PgDn, Key::Down}, {" Грешки в менюто ", "ред 59: ", "▲", "▼"}, {}, 0, 0,
+         ManyFaults()},
+        {"menu-faults-at-end", {Key::End}, {" Грешки в менюто ", "... и още 5", "▲"}, {}, 0, 0, ManyFaults()},
         {"end-farewell", Esc, {"Thank you for using KALDRO"}},
         {"end-refused-execution", KeysTo({wing, "Wing Commander 1"}), {" Error executing WC.EXE"}, {}, 8},
     };
@@ -180,6 +202,10 @@ TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
         for (const std::string& game : c.Missing)
             RemoveGame(game);
         ExecError = c.ExecError;
+        if (c.MenuFile.empty())
+            std::filesystem::remove(Folder + "/KALDRO.INI");
+        else
+            std::ofstream(Folder + "/KALDRO.INI", std::ios::binary) << c.MenuFile;
         UseStandInGames(c.StandIns);
         std::vector<std::pair<std::string, ScreenText>> shown;
         for (const auto& [adapter, adapterName] : Adapters) {

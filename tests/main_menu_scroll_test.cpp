@@ -20,12 +20,6 @@ const int AboveRow = 6, BelowRow = 21, QuitRow = 22, MarkColumn = 24, CaptionCol
 
 class MainMenuScroll : public LauncherTest {
 protected:
-    void TearDown() override
-    {
-        UseStandInGames(0);
-        LauncherTest::TearDown();
-    }
-
     // The games shown in the seven places, by number, the current one starred,
     // and the marks: "▲ 2 3 4* 5 6 7 8 ▼".
     static std::string View(const std::vector<uint8_t>& screen)
@@ -46,12 +40,12 @@ protected:
 
 TEST_F(MainMenuScroll, TheWindowKeepsClearOfTheTitleAndTheCurrentGameShows)
 {
-    UseStandInGames(7);  // seven games, whatever the games table holds
+    UseStandInGames(Folder, 7);  // seven games, whatever the games table holds
     Run({});
     const std::vector<uint8_t> sevenGames = Moments[0].Screen;
     for (int games : {8, 9, 10, 12, 50}) {
         SCOPED_TRACE(std::to_string(games) + " games");
-        UseStandInGames(games);
+        UseStandInGames(Folder, games);
         // Down to the last game, round to Quit and the first, then up round to the last.
         Keys keys = Downs(games) + Keys{Key::Down, Key::Up, Key::Up};
         ASSERT_EQ(Run(keys), -2);  // started and waiting, no run-time error
@@ -82,10 +76,10 @@ TEST_F(MainMenuScroll, TheWindowKeepsClearOfTheTitleAndTheCurrentGameShows)
 
 TEST_F(MainMenuScroll, HomeEndAndThePagesAndTheGameChosen)
 {
-    UseStandInGames(50);
+    UseStandInGames(Folder, 50);
     const uint16_t Home = Key::Home, End = Key::End, PgUp = Key::PgUp, PgDn = Key::PgDn;
     Keys keys = {PgDn, PgDn, PgDn, End, PgUp, Home, PgUp, PgDn, Key::Down, Key::Enter};
-    ASSERT_EQ(Run(keys), -2);
+    ASSERT_EQ(Run(keys), 0);
     const char* views[] = {
         "  1* 2 3 4 5 6 7 ▼",
         "▲ 2 3 4 5 6 7 8* ▼",
@@ -101,29 +95,37 @@ TEST_F(MainMenuScroll, HomeEndAndThePagesAndTheGameChosen)
     for (size_t k = 0; k < std::size(views); ++k)
         EXPECT_EQ(View(Moments[k].Screen), views[k]) << "before key " << k;
     EXPECT_EQ(CharIn(Moments[4].Screen, CaptionColumn, QuitRow), 0x10);
-    EXPECT_EQ(StandInGame, 8);  // Game 9's entry
+    ASSERT_EQ(pc.Executions.size(), 1u);  // Game 9
+    EXPECT_EQ(pc.Executions[0].Program, "G9.EXE");
+    EXPECT_EQ(pc.Executions[0].TailText, " 9");
 }
 
 TEST_F(MainMenuScroll, TheMenuComesBackAsItWasLeft)
 {
     // Game 23 chosen among 50, its submenu left with Esc: the main menu opens
     // again with the same view and Game 23 current (LastChoice), and again
-    // after a choice of the submenu far down its list.
-    UseStandInGames(50);
+    // after a choice of the submenu far down its list whose program is
+    // missing (its message box, then the submenu left with Esc).
+    UseStandInGames(Folder, 50);
     Keys toGame23 = {Key::PgDn, Key::PgDn, Key::PgDn, Key::Down};
-    Keys keys = toGame23 + Keys{Key::Enter, Key::Esc, Key::Enter, Key::End, Key::Up, Key::Enter};
+    Keys keys = toGame23 + Keys{Key::Enter, Key::Esc, Key::Enter, Key::End, Key::Up, Key::Enter, Key::Enter, Key::Esc};
     ASSERT_EQ(Run(keys), -2);
+    ASSERT_EQ(Moments.size(), keys.size() + 1);
     const std::vector<uint8_t>& left = Moments[4].Screen;
     EXPECT_EQ(View(left), "▲ 17 18 19 20 21 22 23* ▼");
     EXPECT_EQ(Moments[6].Screen, left);
     EXPECT_EQ(Moments.back().Screen, left);
-    EXPECT_EQ(StandInGame, 22);
-    EXPECT_EQ(StandInChoice, 19);  // Choice 20, the last above Quit
+    // Choice 20, the last above Quit, of Game 23.
+    std::string box;
+    for (int row = 1; row <= 25; ++row)
+        box += TextIn(Moments[10].Screen, row, 1, 80);
+    EXPECT_NE(box.find("G23C20.EXE"), std::string::npos) << box;
+    EXPECT_TRUE(pc.Executions.empty());
 }
 
 TEST_F(MainMenuScroll, ASubmenuOfTwentyScrollsBelowTheTitleWindow)
 {
-    UseStandInGames(8);
+    UseStandInGames(Folder, 8);
     Keys keys = {Key::Enter, Key::PgDn, Key::PgDn, Key::End, Key::Up, Key::Home, Key::Up};
     ASSERT_EQ(Run(keys), -2);
     // The window: rows 4 to 23 and its shadow on row 24, so the title window

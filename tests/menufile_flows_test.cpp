@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include "launcher_test.h"
-#include "stand_in_games.h"
 
 namespace {
 
@@ -165,52 +164,6 @@ TEST_F(MenuFileFlows, AFileTooLargeIsToldAndWhatCameBeforeStays)
     WriteMenu(text);
     Run({});
     EXPECT_NE(TextIn(Moments[0].Screen, 6, 3, 76).find("32767"), std::string::npos);
-}
-
-}  // namespace
-
-namespace {
-
-// Fifty games of a menu file, captioned and hinted as the stand-in games of
-// the golden screens main-menu-50-games and submenu-20 are, game 2 with a
-// submenu of twenty choices as theirs: the screens must be the same, so the
-// golden screens pin the menu file's main menu and submenus too.
-TEST_F(MenuFileFlows, FiftyGamesAndASubmenuOfTwentyAreTheGoldenScreens)
-{
-    auto padded = [](const std::string& name, size_t width) {
-        size_t left = (width - name.size()) / 2;
-        return std::string(left, ' ') + name + std::string(width - left - name.size(), ' ');
-    };
-    std::string text;
-    for (int i = 0; i < 50; ++i) {
-        text += "[game]\ncaption = Game " + std::to_string(i + 1) + "\nhint = " +
-                (i % 3 == 0 ? "a stand-in with a longer hint " : "stand-in ") + std::to_string(i + 1) + "\n";
-        if (i != 1) {
-            text += "run = G.EXE\n";
-            continue;
-        }
-        text += "run = G.EXE\nmenu = \" STAND-IN \"\nquit = \"" + padded("Quit", 26) + "\"\n";
-        for (int c = 0; c < 20; ++c)
-            text += "[choice]\ncaption = \"" + padded("Choice " + std::to_string(c + 1), 26) + "\"\n";
-    }
-    WriteMenu(text);
-    std::ofstream(Folder + "/G.EXE") << "stand-in";
-    const std::vector<uint16_t> keys = Downs(1) + Enter + std::vector<uint16_t>{Key::PgDn, Key::PgDn};
-    Run(keys);
-    ASSERT_EQ(Moments.size(), keys.size() + 1);
-    std::vector<uint8_t> fromFile = Moments[0].Screen, submenuFromFile = Moments.back().Screen;
-
-    UseStandInGames(50);
-    Run(keys);
-    UseStandInGames(0);
-    ASSERT_EQ(Moments.size(), keys.size() + 1);
-    for (int row = 1; row <= 25; ++row) {
-        EXPECT_EQ(TextIn(fromFile, row, 1, 80), TextIn(Moments[0].Screen, row, 1, 80)) << "main menu, row " << row;
-        EXPECT_EQ(TextIn(submenuFromFile, row, 1, 80), TextIn(Moments.back().Screen, row, 1, 80))
-            << "submenu, row " << row;
-    }
-    EXPECT_EQ(fromFile, Moments[0].Screen);
-    EXPECT_EQ(submenuFromFile, Moments.back().Screen);
 }
 
 }  // namespace

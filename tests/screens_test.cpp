@@ -25,7 +25,7 @@ struct ScreenCase {
     std::vector<std::string> Shows;         // texts the screen its name says holds (a title, a text of its own)
     std::vector<std::string> Missing = {};  // games taken out of the folder
     uint16_t ExecError = 0;                 // what DOS answers the load-and-execute call
-    int StandIns = 0;                       // stand-in games in place of the games table (stand_in_games.h)
+    int StandIns = 0;                       // stand-in games from a menu file (stand_in_games.h)
     std::string MenuFile = {};              // a KALDRO.INI beside the games, or none
 };
 
@@ -178,14 +178,7 @@ void WriteScreens(const std::string& path, const std::string& name,
     }
 }
 
-class ScreenPins : public LauncherTest {
-protected:
-    void TearDown() override
-    {
-        UseStandInGames(0);
-        LauncherTest::TearDown();
-    }
-};
+class ScreenPins : public LauncherTest {};
 
 TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
 {
@@ -202,11 +195,9 @@ TEST_F(ScreenPins, EveryWindowOnEveryAdapter)
         for (const std::string& game : c.Missing)
             RemoveGame(game);
         ExecError = c.ExecError;
-        if (c.MenuFile.empty())
-            std::filesystem::remove(Folder + "/KALDRO.INI");
-        else
+        UseStandInGames(Folder, c.StandIns);
+        if (!c.MenuFile.empty())
             std::ofstream(Folder + "/KALDRO.INI", std::ios::binary) << c.MenuFile;
-        UseStandInGames(c.StandIns);
         std::vector<std::pair<std::string, ScreenText>> shown;
         for (const auto& [adapter, adapterName] : Adapters) {
             int code = Run(c.Pressed, adapter);

@@ -1,12 +1,15 @@
-// Stand-in games for the main menu, any number of them in place of the games
-// table (through MainGames): game i is captioned "Game i+1", and its entry
-// opens a submenu of twenty choices laid out by LayOutSubmenu, as an entry
-// of the user's games would, and returns when one is chosen or Quit or Esc.
+// Stand-in games for the main menu, any number of them, from a menu file
+// (KALDRO.INI) written into a test's games folder: game n is captioned
+// "Game n" and runs Gn.EXE with the tail " n", except games 1, 2 and 23,
+// whose submenus have twenty choices ("Choice c", running Gn.EXE with
+// " n c"; choice 20's program is missing), laid out as the launcher lays out
+// any submenu.
 #pragma once
 #include <string>
 
-// Puts `count` stand-in games on the main menu; 0 gives the games table back.
-void UseStandInGames(int count);
 constexpr int StandInChoices = 20;
-extern int StandInGame;    // the stand-in game whose entry ran last, -1 for none
-extern int StandInChoice;  // the button chosen in its submenu (Quit is 20), -1 after Esc
+// The menu file of `count` stand-in games.
+std::string StandInMenu(int count);
+// Puts `count` stand-in games into `folder`: their menu file and programs;
+// 0 takes the menu file away, which gives the built-in games back.
+void UseStandInGames(const std::string& folder, int count);

@@ -24,15 +24,6 @@ TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row);
 
 extern TButtonMenu* MainMenu;    // from start-up until a game runs or the user quits
 extern uint16_t LastChoice;      // the main-menu button chosen last
-// A game a test puts on the main menu in place of the games table: its
-// button and the entry run when it is chosen.
-struct Game {
-    TextRef Caption;  // 28 characters, a space at both ends for the highlight markers
-    TextRef Hint;
-    void (*Entry)();
-};
-extern const Game* MainGames;    // null: the games of the games table (menufile.h)
-extern uint8_t MainGameCount;    // the main menu's games, Quit not counted
 
 // Where a list menu goes: a column of buttons, the first on row 2 of the
 // window's interior and the next every second row, then Quit three rows

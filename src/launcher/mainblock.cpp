@@ -57,32 +57,20 @@ TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
 const TextRef QuitCaption = "            Quit            "_mik;
 const TextRef QuitHint = "Изход от KALDRO"_mik;
 
-// The games on the main menu: the games table, unless a test has put
-// stand-ins here before LauncherMain.
-const Game* MainGames;
-uint8_t MainGameCount;
-
 static TMenuLayout MainLayout;
 
 // The main menu follows the games table, laid out as LayOutMainMenu says.
 void BuildMainMenu()
 {
-    LayOutMainMenu(MainGameCount, MainLayout);
-    MainMenu = NewButtonMenu(MainGameCount + 1, 1);
-    MainMenu->ScrollCount = MainGameCount;
+    LayOutMainMenu(MenuGameCount, MainLayout);
+    MainMenu = NewButtonMenu(MenuGameCount + 1, 1);
+    MainMenu->ScrollCount = MenuGameCount;
     MainMenu->ShownCount = MainLayout.Shown;
     uint8_t hintAttr = MakeAttr(14, Scheme.WindowBack);
     uint8_t column = MainLayout.ButtonColumn;
-    for (uint8_t i = 0; i < MainGameCount; ++i) {
-        TextRef caption, hint;
-        if (MainGames != nullptr) {
-            caption = MainGames[i].Caption;
-            hint = MainGames[i].Hint;
-        } else {
-            const MenuNode& game = MenuNodes[GameNode(i)];
-            caption = NodeText(game, CaptionText);
-            hint = NodeText(game, HintText);
-        }
+    for (uint8_t i = 0; i < MenuGameCount; ++i) {
+        const MenuNode& game = MenuNodes[GameNode(i)];
+        TextRef caption = NodeText(game, CaptionText), hint = NodeText(game, HintText);
         InsertButton(MainMenu, NewButton(caption, hint.Len != 0 ? hint : " "_mik, column, ListRow(i),
                                          Scheme.ButtonAttr, Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
     }
@@ -122,8 +110,6 @@ void LauncherMain()
     LoadGamesTable();
     ShowTitle();
     ShowMenuFaults();
-    if (MainGames == nullptr)
-        MainGameCount = MenuGameCount;
     BuildMainMenu();
     LastChoice = 0;
     for (;;) {
@@ -132,12 +118,9 @@ void LauncherMain()
         RunMenu(static_cast<uint8_t>(LastChoice), MainMenu);
         CloseWindow();
         // RunMenu leaves Selected on a button: a game's, or Quit after them.
-        if (MainMenu->Cancelled || MainMenu->Selected >= MainGameCount)
+        if (MainMenu->Cancelled || MainMenu->Selected >= MenuGameCount)
             SayGoodbye();
-        if (MainGames != nullptr)
-            MainGames[MainMenu->Selected].Entry();
-        else
-            GameEntry(MainMenu->Selected);
+        GameEntry(MainMenu->Selected);
         LastChoice = MainMenu->Selected;
     }
 }

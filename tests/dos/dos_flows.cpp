@@ -69,8 +69,11 @@ std::string FiftyGames()
             text += "run = PRINCE.EXE\r\ntail = ZULBRAN\r\nnote = Натиснете клавиш\r\n";
             break;
         default:
-            text += "run = WOLF6E.EXE\r\ntail = \" /TEDLEVEL %L\"\r\nlevels = 1 10\r\n"
-                    "[choice]\r\ncaption = Episode 1\r\nfirst = 0\r\n[choice]\r\ncaption = Episode 2\r\nfirst = 10\r\n";
+            text += "run = WOLF6E.EXE\r\ntail = \" /TEDLEVEL %L\"\r\nlevels = 1 10\r\n";
+            // Game 48 has a submenu of twenty, the most a submenu takes.
+            for (int e = 0; e < (i == 47 ? 20 : 2); ++e)
+                text += "[choice]\r\ncaption = Episode " + std::to_string(e + 1) + "\r\nfirst = " +
+                        std::to_string(i == 47 ? 2 * e : 10 * e) + "\r\n";
             break;
         }
     }
@@ -108,7 +111,8 @@ DosRunPlan PlanOf(const FlowCase& c)
 }
 
 // The runs the selected tests look at: a flow test its own case; an adapter
-// test the Spear Of Destiny and Prince Of Persia flows and the stand-in alone.
+// test the Spear Of Destiny, Prince Of Persia and fifty-games flows and the
+// stand-in alone.
 bool Selected(const std::string& suffix)
 {
     const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
@@ -130,7 +134,8 @@ bool Needed(const FlowCase& c)
 {
     const std::string& flow = Flows()[c.FlowIndex].Name;
     return Selected(CaseName(c)) ||
-           ((flow == "SpearLevel21" || flow == "Prince") && Selected(Adapters()[c.AdapterIndex].Name));
+           ((flow == "SpearLevel21" || flow == "Prince" || flow == "FiftyGamesScrolled") &&
+            Selected(Adapters()[c.AdapterIndex].Name));
 }
 
 Suite& TheRuns()
@@ -289,6 +294,14 @@ const std::vector<Flow>& Flows()
             // start, then its sound game in the main menu, run with its tail.
             {"UserMenuFile", Keys{S} + Enter + Keys{S} + Enter + Typed("5") + Keys{S} + Enter, {}, Ending::Game,
              "KEEN4.EXE", " -level 5", -1, "", 0, UserMenuFile},
+            // Fifty games, moved through with the pages, End, Home and the
+            // arrows (Up from the first goes round to Quit), then game 48's
+            // submenu of twenty, its episode 19 (first 36) at level 7.
+            {"FiftyGamesScrolled",
+             Keys{S, Key::PgDn, S, Key::PgDn, Key::Down, S, Key::End, S, Key::PgUp, S, Key::Home, S, Key::Up, S,
+                  Key::Up, Key::Up, Key::Up, S} +
+                 Enter + Keys{S, Key::PgDn, S, Key::End, S, Key::Up, Key::Up, S} + Enter + Typed("7") + Keys{S} + Enter,
+             {}, Ending::Game, "WOLF6E.EXE", " /TEDLEVEL 42", -1, "", 0, FiftyGames()},
         };
         std::erase_if(all, [](const Flow& flow) {
             if (!UsesAbsentGame(flow.Script))

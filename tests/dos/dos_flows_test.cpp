@@ -285,5 +285,48 @@ TEST_P(DosAdapterTest, ResidentWhileAGameRuns)
     EXPECT_EQ(longer.Own, memory.Own) << "lost " << longer.Lost << ", of it the environment " << longer.Environment;
 }
 
+// The menus of fifty games and of twenty choices as DOS shows them: at each
+// mark the current button's caption and the marks that say more lie above
+// (1Eh) or below (1Fh), "▲ caption ▼".
+TEST_P(DosAdapterTest, ScrollingMenusShowTheCurrentButtonAndTheMarks)
+{
+    const FlowRun& run = FlowRunOf(FlowCase{GetParam(), FlowIndexOf("FiftyGamesScrolled")});
+    ASSERT_TRUE(run.Dos.Error.empty()) << run.Dos.Error;
+    auto view = [](const std::vector<uint8_t>& cells) {
+        std::string up, down, current = "none";
+        for (int row = 4; row <= 24; ++row) {
+            std::string line = RowOf(cells, row);
+            if (line.find('\x1E') != std::string::npos)
+                up = "▲ ";
+            if (line.find('\x1F') != std::string::npos)
+                down = " ▼";
+            size_t from = line.find('\x10'), to = line.find('\x11');
+            if (from != std::string::npos && to != std::string::npos && from < to) {
+                std::string caption = line.substr(from + 1, to - from - 1);
+                size_t first = caption.find_first_not_of(' '), last = caption.find_last_not_of(' ');
+                current = ToUtf8(caption.substr(first, last - first + 1));
+            }
+        }
+        return up + current + down;
+    };
+    const char* expected[] = {
+        "Игра номер 1 ▼",
+        "▲ Игра номер 8 ▼",
+        "▲ Игра номер 16 ▼",   // a page down and Down
+        "▲ Quit ▼",            // End: Quit, the list as it was
+        "▲ Игра номер 44 ▼",   // a page up from Quit
+        "Игра номер 1 ▼",      // Home
+        "Quit ▼",              // Up from the first: round to Quit
+        "▲ Игра номер 48",     // Up three times: 50, 49, 48
+        "Episode 1 ▼",         // its submenu of twenty
+        "▲ Episode 8 ▼",
+        "▲ Quit ▼",
+        "▲ Episode 19",        // Up twice from Quit
+    };
+    ASSERT_GE(run.Dos.Screens.size(), std::size(expected));
+    for (size_t k = 0; k < std::size(expected); ++k)
+        EXPECT_EQ(view(run.Dos.Screens.at(static_cast<int>(k) + 1).Cells), expected[k]) << "mark " << k + 1;
+}
+
 INSTANTIATE_TEST_SUITE_P(Dos, DosAdapterTest, ::testing::Range(0, static_cast<int>(Adapters().size())),
                          [](const ::testing::TestParamInfo<int>& info) { return Adapters()[info.param].Name; });

@@ -31,7 +31,11 @@ consteval TextList<CodePoints(S)> ListOfLines()
     TextList<CodePoints(S)> out{};
     size_t at = 0, lenAt = 0, put = 1;
     while (at < sizeof S.Bytes - 1) {
-        uint32_t cp = NextCodePoint(S, at);
+        // Assigned, not initialised: clang 14 takes a consteval call that
+        // initialises a variable for an expression of its own, and refuses
+        // it for moving `at`.
+        uint32_t cp = 0;
+        cp = NextCodePoint(S, at);
         if (cp != '\n') {
             out.Bytes[put++] = MikByteOf(cp);
             continue;

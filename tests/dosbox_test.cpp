@@ -10,20 +10,12 @@
 #include <optional>
 #include <sstream>
 #include <unistd.h>
+#include "disk_table.h"
 #include "dosbox_run_fixture.h"
 #include "platform/host/games/dosbox.h"
 #include "test_env.h"
 
 namespace {
-
-FileSystemView Disk(const std::map<std::string, FileFacts>& files)
-{
-    return {[files](const std::string& path) {
-                auto it = files.find(path);
-                return it == files.end() ? FileFacts{} : it->second;
-            },
-            [](const std::string&) { return std::vector<std::string>{}; }};
-}
 
 FileFacts Readable(const std::string& head) { return {FileKind::Regular, false, true, head}; }
 

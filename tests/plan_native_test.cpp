@@ -2,18 +2,10 @@
 // absolute path, PATH) and what runs, with no shell and the tail split.
 #include <gtest/gtest.h>
 #include <map>
+#include "disk_table.h"
 #include "platform/host/games/child.h"
 
 namespace {
-
-FileSystemView Disk(const std::map<std::string, FileFacts>& files)
-{
-    return {[files](const std::string& path) {
-                auto it = files.find(path);
-                return it == files.end() ? FileFacts{} : it->second;
-            },
-            [](const std::string&) { return std::vector<std::string>{}; }};
-}
 
 const FileFacts Program{FileKind::Regular, true, true, "\x7F" "ELF"};
 const FileFacts NotExecutable{FileKind::Regular, false, true, "\x7F" "ELF"};

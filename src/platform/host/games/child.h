@@ -54,6 +54,12 @@ struct ChildPlan {
     std::string DosName, DosTail, ExecProgram;
 };
 
+// What both planners below build with: a plan that refuses with a DOS error
+// code and the reason told to the user, and a tail split at its spaces into
+// arguments (runs of spaces part words; no quoting, no shell).
+ChildPlan RefusedPlan(uint16_t error, std::string reason);
+std::vector<std::string> SplitAtSpaces(const std::string& tail);
+
 // Plans running `program` from `folder` with the command tail `tail`:
 // the name is looked for in that folder alone, exactly first and otherwise as
 // the one name that matches it without regard to case. Linux executables

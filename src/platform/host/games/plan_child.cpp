@@ -10,29 +10,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-std::string Join(const std::string& folder, const std::string& name)
-{
-    return folder + "/" + name;
-}
-
-ChildPlan Refuse(uint16_t error, std::string reason)
+ChildPlan RefusedPlan(uint16_t error, std::string reason)
 {
     ChildPlan plan;
     plan.Error = error;
     plan.Reason = std::move(reason);
     return plan;
-}
-
-// A program name must stay one plain name on drive C: as DOS reads it: no
-// sign of DOSBox's shell (variables, redirection, pipes, quoting), no byte
-// outside printable ASCII, no space, and no backslash or colon, which would
-// make it a path or a drive.
-bool ChangesDosName(unsigned char c)
-{
-    return c == '%' || c == '<' || c == '>' || c == '|' || c == '"' || c < 0x20 || c >= 0x7F || c == ' ' ||
-           c == '\\' || c == ':';
 }
 
 std::vector<std::string> SplitAtSpaces(const std::string& tail)
@@ -51,6 +34,23 @@ std::vector<std::string> SplitAtSpaces(const std::string& tail)
         i = end;
     }
     return words;
+}
+
+namespace {
+
+std::string Join(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name;
+}
+
+// A program name must stay one plain name on drive C: as DOS reads it: no
+// sign of DOSBox's shell (variables, redirection, pipes, quoting), no byte
+// outside printable ASCII, no space, and no backslash or colon, which would
+// make it a path or a drive.
+bool ChangesDosName(unsigned char c)
+{
+    return c == '%' || c == '<' || c == '>' || c == '|' || c == '"' || c < 0x20 || c >= 0x7F || c == ' ' ||
+           c == '\\' || c == ':';
 }
 
 // The first absolute PATH entry holding an executable regular file "dosbox".
@@ -80,10 +80,10 @@ ChildPlan PlanNative(const std::string& folder, const std::string& name,
                      const std::string& tail, const FileFacts& facts)
 {
     if (!facts.Executable)
-        return Refuse(DosAccessDenied, name + " is a Linux program without permission to execute it; "
+        return RefusedPlan(DosAccessDenied, name + " is a Linux program without permission to execute it; "
                                        "allow it with: chmod +x " + name);
     if (tail.find('\0') != std::string::npos)
-        return Refuse(DosInvalidFormat,
+        return RefusedPlan(DosInvalidFormat,
                       "the command tail for " + name + " holds a NUL byte, which no Linux argument can carry");
     ChildPlan plan;
     plan.Kind = ChildKind::Native;
@@ -111,11 +111,11 @@ ChildPlan PlanDos(const std::string& name, const std::string& tail, const std::s
 {
     for (unsigned char c : name)
         if (ChangesDosName(c))
-            return Refuse(DosInvalidFormat, "the name " + name + " cannot be a DOS program's (it holds a space, "
+            return RefusedPlan(DosInvalidFormat, "the name " + name + " cannot be a DOS program's (it holds a space, "
                                             "\\, : or a sign DOS cannot show); rename the file");
     std::string dosbox = FindDosbox(pathEnv, fs);
     if (dosbox.empty())
-        return Refuse(DosInvalidFormat, name + " is a DOS program, and DOSBox, which runs it, is not installed; "
+        return RefusedPlan(DosInvalidFormat, name + " is a DOS program, and DOSBox, which runs it, is not installed; "
                                         "install it with: apt-get install dosbox");
     // DOSBox's shell would change the tail (it puts a space in front), so a
     // DOS game starts only through KEXEC.COM, which passes it byte for byte.
@@ -128,7 +128,7 @@ ChildPlan PlanDos(const std::string& name, const std::string& tail, const std::s
         }
     }
     if (execProgram.empty())
-        return Refuse(DosInvalidFormat, "KEXEC.COM, which starts a DOS game in DOSBox with its exact command "
+        return RefusedPlan(DosInvalidFormat, "KEXEC.COM, which starts a DOS game in DOSBox with its exact command "
                                         "line, is missing (looked for " + PlacesText(execPlaces) +
                                         "); it is built and installed with kaldro when the compiler can make "
                                         "DOS programs");
@@ -195,7 +195,7 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
 {
     if (program.empty() || program == "." || program == ".." ||
         program.find('/') != std::string::npos || program.find('\0') != std::string::npos)
-        return Refuse(DosFileNotFound, "'" + program + "' is not a file name in the games folder");
+        return RefusedPlan(DosFileNotFound, "'" + program + "' is not a file name in the games folder");
 
     FileFacts facts;
     auto exists = [&](const std::string& n) {
@@ -204,27 +204,27 @@ ChildPlan PlanChild(const std::string& folder, const std::string& program,
     };
     DosNameLookup found = LookUpDosName(program, exists, [&] { return fs.List(folder); });
     if (found.How == NameFound::None)
-        return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
+        return RefusedPlan(DosFileNotFound, "no file " + program + " in the games folder");
     if (found.How == NameFound::Several)
-        return Refuse(DosFileNotFound, WhySeveralAreNamed(program));
+        return RefusedPlan(DosFileNotFound, WhySeveralAreNamed(program));
     std::string name = found.Name;
     if (found.How == NameFound::ApartFromCase)
         facts = fs.Examine(Join(folder, name));
 
     switch (facts.Kind) {
     case FileKind::Missing:
-        return Refuse(DosFileNotFound, "no file " + program + " in the games folder");
+        return RefusedPlan(DosFileNotFound, "no file " + program + " in the games folder");
     case FileKind::Directory:
-        return Refuse(DosFileNotFound, name + " is a folder, not a program");
+        return RefusedPlan(DosFileNotFound, name + " is a folder, not a program");
     case FileKind::Inaccessible:
-        return Refuse(DosAccessDenied, name + " cannot be looked at: no permission to search the games folder");
+        return RefusedPlan(DosAccessDenied, name + " cannot be looked at: no permission to search the games folder");
     case FileKind::Special:
-        return Refuse(DosInvalidFormat, name + " is a device, FIFO or socket, not a program file");
+        return RefusedPlan(DosInvalidFormat, name + " is a device, FIFO or socket, not a program file");
     case FileKind::Regular:
         break;
     }
     if (!facts.Readable)
-        return Refuse(DosAccessDenied, name + " cannot be read; allow it with: chmod +r " + name);
+        return RefusedPlan(DosAccessDenied, name + " cannot be read; allow it with: chmod +r " + name);
 
     // Linux runs what starts with an ELF header or "#!"; anything else is a
     // DOS program, since DOS loads by signature: an "MZ" header makes an

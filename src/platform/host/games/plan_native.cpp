@@ -5,14 +5,6 @@
 
 namespace {
 
-ChildPlan Refuse(uint16_t error, std::string reason)
-{
-    ChildPlan plan;
-    plan.Error = error;
-    plan.Reason = std::move(reason);
-    return plan;
-}
-
 bool Runnable(const FileFacts& facts)
 {
     return facts.Kind == FileKind::Regular && facts.Executable;
@@ -44,46 +36,36 @@ ChildPlan PlanNativeProgram(const std::string& program, const std::string& tail,
                             const FileSystemView& fs)
 {
     if (program.empty() || program.find('\0') != std::string::npos)
-        return Refuse(DosFileNotFound, "the menu file names no Linux program");
+        return RefusedPlan(DosFileNotFound, "the menu file names no Linux program");
     if (tail.find('\0') != std::string::npos)
-        return Refuse(DosInvalidFormat,
+        return RefusedPlan(DosInvalidFormat,
                       "the command tail for " + program + " holds a NUL byte, which no Linux argument can carry");
     std::string path;
     if (program[0] == '/') {
         path = program;
     } else if (program.find('/') != std::string::npos) {
-        return Refuse(DosFileNotFound, "'" + program + "' is neither a name nor an absolute path; "
+        return RefusedPlan(DosFileNotFound, "'" + program + "' is neither a name nor an absolute path; "
                                        "write the program's whole path in the menu file");
     } else if (Runnable(fs.Examine("./" + program))) {
         path = "./" + program;
     } else {
         path = OnPath(program, pathEnv, fs);
         if (path.empty())
-            return Refuse(DosFileNotFound, "no program " + program + " in the games folder or on PATH; "
+            return RefusedPlan(DosFileNotFound, "no program " + program + " in the games folder or on PATH; "
                                            "install it or write its whole path in the menu file");
     }
     FileFacts facts = fs.Examine(path);
     if (facts.Kind != FileKind::Regular)
-        return Refuse(DosFileNotFound, path + " is no program file");
+        return RefusedPlan(DosFileNotFound, path + " is no program file");
     if (!facts.Executable)
-        return Refuse(DosAccessDenied, path + " is a Linux program without permission to execute it; "
+        return RefusedPlan(DosAccessDenied, path + " is a Linux program without permission to execute it; "
                                        "allow it with: chmod +x " + path);
     ChildPlan plan;
     plan.Kind = ChildKind::Native;
     plan.Reason = path + " is a Linux program of the menu file: started directly";
     plan.Path = path;
     plan.Argv.push_back(program);
-    size_t i = 0;
-    while (i < tail.size()) {
-        if (tail[i] == ' ') {
-            ++i;
-            continue;
-        }
-        size_t end = tail.find(' ', i);
-        if (end == std::string::npos)
-            end = tail.size();
-        plan.Argv.push_back(tail.substr(i, end - i));
-        i = end;
-    }
+    for (std::string& word : SplitAtSpaces(tail))
+        plan.Argv.push_back(std::move(word));
     return plan;
 }

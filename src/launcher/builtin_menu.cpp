@@ -18,19 +18,6 @@ constexpr bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// The MIK byte of a code point, as MikByteOf gives it; one that MIK lacks
-// stops the compile.
-constexpr uint8_t MikOf(uint32_t cp)
-{
-    if (cp < 0x80)
-        return static_cast<uint8_t>(cp);
-    for (int b = 0x01; b <= 0xFE; ++b)
-        if ((b < 0x20 || b >= 0x7F) && MikCodePoints[b] == cp)
-            return static_cast<uint8_t>(b);
-    MikLacksThisCharacter();
-    return 0;
-}
-
 // Evaluated while compiling only, for the constant below (constexpr rather
 // than consteval, which not every compiler takes in this template).
 template <Utf8Literal S>

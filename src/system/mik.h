@@ -48,7 +48,9 @@ void MikLacksThisCharacter();
 
 // The MIK byte for a code point. ASCII stands for itself (control codes
 // included); anything else is looked up among the glyphs 01h-1Fh and 7Fh-FEh.
-consteval uint8_t MikByteOf(uint32_t codePoint)
+// MikOf serves the constexpr templates that some compilers refuse a consteval
+// call in; MikByteOf, for everything else, is sure to run while compiling.
+constexpr uint8_t MikOf(uint32_t codePoint)
 {
     if (codePoint < 0x80)
         return static_cast<uint8_t>(codePoint);
@@ -57,4 +59,9 @@ consteval uint8_t MikByteOf(uint32_t codePoint)
             return static_cast<uint8_t>(b);
     MikLacksThisCharacter();
     return 0;
+}
+
+consteval uint8_t MikByteOf(uint32_t codePoint)
+{
+    return MikOf(codePoint);
 }

@@ -562,11 +562,15 @@ protected:
         };
     }
 
-    // The window in the console's interior attribute, as OpenWindow leaves it.
+    // The window blank in the console's interior attribute, as OpenWindow leaves it.
     void Window()
     {
         SetConsoleWindow(11, 6, 40, 17);
         ConsoleAttr = 0x1E;
+        for (uint8_t row = 1; row <= 12; ++row) {
+            MoveCursor(1, row);
+            ConsoleWriteRepeated(' ', 30);
+        }
     }
 
     // The mark above, the three places, the mark below and Quit, as the screen shows them.
@@ -652,8 +656,8 @@ TEST_F(ScrollMenuTest, AScrolledViewIsDrawnAsAFreshOneAndThePressPlaysOnItsPlace
                                            ".  B6 ▄                        .\n"
                                            ".  ▀▀▀▀                        .\n"
                                            ".   ▼                          .\n"
-                                           ".. Q ▄...quit...................\n"
-                                           "...▀▀▀..........................\n");
+                                           ".  Q ▄   quit                  .\n"
+                                           ".  ▀▀▀                         .\n");
     // The blanks and the marks in the attribute the window's interior had.
     EXPECT_EQ(AttrGrid(pc, 10, 5, 21, 7), "17 17 17 17 17 17 17 17 17 17 17 17\n"
                                           "17 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E 1E\n"

@@ -134,11 +134,6 @@ static uint8_t CaptionLength(const TButton* button)
     return TextOf(button->Caption).Len;
 }
 
-static void WriteRepeated(uint8_t ch, uint8_t count)
-{
-    for (uint8_t i = 0; i < count; ++i)
-        ConsoleWriteChar(ch);
-}
 
 // Writes into the stored caption's first and last places; on a one-character
 // caption both are the same place and `last` wins.
@@ -155,7 +150,7 @@ static void SetEnds(TButton* button, uint8_t first, uint8_t last)
 static void WriteBelowShadow(const TButton* button, uint8_t ch)
 {
     MoveCursor(static_cast<uint8_t>(button->Column + 1), static_cast<uint8_t>(button->Row + 1));
-    WriteRepeated(ch, CaptionLength(button));
+    ConsoleWriteRepeated(ch, CaptionLength(button));
 }
 
 // The caption at the button's place in `attr`.
@@ -187,17 +182,17 @@ void DrawButton(const TButton* button)
 }
 
 // Blanks the places of a scrolling menu and the rows of its marks, the whole
-// console window wide, and puts a mark where more buttons lie above or below.
-// A blank row wraps the cursor onto the next, which is why the row below the
-// lower mark's must be in the window too.
-static void DrawScrollArea(const TButtonMenu* menu)
+// console window wide, when `blank`, and puts a mark where more buttons lie
+// above or below. A blank row wraps the cursor onto the next, which is why
+// the row below the lower mark's must be in the window too.
+static void DrawScrollArea(const TButtonMenu* menu, bool blank)
 {
     const TButton* first = menu->Buttons[menu->FirstShown];
     uint8_t above = static_cast<uint8_t>(first->Row - 1);
     uint8_t below = static_cast<uint8_t>(above + 2 * menu->ShownCount + 1);
-    for (uint8_t row = above; row <= below; ++row) {
+    for (uint8_t row = above; blank && row <= below; ++row) {
         MoveCursor(1, row);
-        WriteRepeated(' ', static_cast<uint8_t>(ConsoleWindow.Right - ConsoleWindow.Left + 1));
+        ConsoleWriteRepeated(' ', static_cast<uint8_t>(ConsoleWindow.Right - ConsoleWindow.Left + 1));
     }
     uint8_t markColumn = static_cast<uint8_t>(first->Column + CaptionLength(first) / 2);
     if (menu->FirstShown > 0) {
@@ -210,10 +205,10 @@ static void DrawScrollArea(const TButtonMenu* menu)
     }
 }
 
-void DrawMenu(const TButtonMenu* menu)
+void DrawMenu(const TButtonMenu* menu, bool blank)
 {
     if (Scrolls(menu))
-        DrawScrollArea(menu);
+        DrawScrollArea(menu, blank);
     for (int16_t i = 0; i < menu->ButtonCount; ++i) {
         // Out of the view: a place from ShownCount on, or before the first.
         if (i < menu->ScrollCount && static_cast<uint16_t>(i - menu->FirstShown) >= menu->ShownCount)

@@ -85,8 +85,9 @@ void DrawButton(const TButton* button);
 // and mark rows, the whole console window wide, in ConsoleAttr (the window's
 // interior, as OpenWindow leaves it), draws the marks and the shown buttons.
 // The last blank wraps the cursor: the row below the lower mark's is the
-// window's too (in the launcher's lists Quit's).
-void DrawMenu(const TButtonMenu* menu);
+// window's too (in the launcher's lists Quit's). Without `blank` the places
+// are taken to be blank already, as in a window just opened.
+void DrawMenu(const TButtonMenu* menu, bool blank = true);
 // Redraws only the caption of the Selected button, with the marks 10h and 11h
 // in SelectedAttr when `on`, plain in NormalAttr otherwise.
 void HighlightButton(bool on, TButtonMenu* menu);
@@ -94,7 +95,8 @@ void HighlightButton(bool on, TButtonMenu* menu);
 // comes back highlighted, with its shadow.
 void PressButton(TButtonMenu* menu);
 
-// Draws the menu, selects `start` (the first button when out of range) and lets
+// Draws the menu in the window just opened for it (its interior blank),
+// selects `start` (the first button when out of range) and lets
 // the arrows move the selection around the list until Enter or Space chooses
 // the current button or Esc leaves with Cancelled set. Needs one button or more.
 // A scrolling menu keeps the current button shown, moving FirstShown as little

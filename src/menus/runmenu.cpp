@@ -39,7 +39,7 @@ void RunMenu(uint8_t start, TButtonMenu* menu)
     uint8_t windowAttr = ConsoleAttr;  // what a scrolled view's blanks take
     menu->Selected = start <= last ? start : 0;
     ShowSelected(menu);
-    DrawMenu(menu);
+    DrawMenu(menu, false);  // the menu's window has just been opened
     menu->Cancelled = false;
     HighlightButton(true, menu);
     for (;;) {

@@ -171,10 +171,13 @@ RESIDENT void ConsoleWrite(TextRef text)
     WriteChars(text);
 }
 
-void ConsoleWriteChar(uint8_t ch)
+// The visible cursor is put once after the run: a BIOS call a character
+// would make a blanked row of a menu cost as much as all of its drawing.
+void ConsoleWriteRepeated(uint8_t ch, uint8_t count)
 {
     CheckCtrlBreak();
-    PutChar(ch);
+    for (uint8_t i = 0; i < count; ++i)
+        PutChar(ch);
     ShowCursor();
 }
 

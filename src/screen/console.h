@@ -20,7 +20,11 @@ void MoveCursor(uint8_t column, uint8_t row);
 uint8_t CursorColumn();
 uint8_t CursorRow();
 void ConsoleWrite(TextRef text);
-void ConsoleWriteChar(uint8_t ch);
+void ConsoleWriteRepeated(uint8_t ch, uint8_t count);
+inline void ConsoleWriteChar(uint8_t ch)
+{
+    ConsoleWriteRepeated(ch, 1);
+}
 void ConsoleNewLine();
 bool KeyWaiting();
 uint8_t GetKeyChar();

@@ -186,12 +186,16 @@ Suite& TheRuns()
         suite.Plans.push_back(plan);
     }
     // With KALDRO_DOS_PROFILE set (scripts/measure-dos), a profile of the
-    // start-up on the first adapter at 3,000 cycles.
-    if (std::getenv("KALDRO_DOS_PROFILE") != nullptr)
+    // start-up on the first adapter at 3,000 cycles; of the start-up with
+    // the fifty-game menu file when it is "fifty" (scripts/profile-dos).
+    const char* profile = std::getenv("KALDRO_DOS_PROFILE");
+    if (profile != nullptr)
         wanted.push_back(suite.Plans.size());
     DosRunPlan profiled{Adapters()[0].Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
     profiled.Cycles = 3000;
     profiled.Profile = true;
+    if (profile != nullptr && std::string(profile) == "fifty")
+        profiled.MenuFile = FiftyGames();
     suite.Plans.push_back(profiled);
     std::vector<DosRunPlan> plans;
     for (size_t i : wanted)

@@ -5,18 +5,28 @@
 //
 //   menugen <out.cpp>
 //
-// The table is the bytes of the nodes, then those of the pool's texts, each
-// part packed on its own: most of the nodes' bytes are 0 and the captions are
-// padded with spaces, so the table is pieces of bytes as they are, each with
-// the run of zeros or spaces after it, which the launcher unpacks with a
-// block copy and a block fill a piece. A fault in the text is reported on stderr
-// with its line and the exit code is 1; the output file is only written for
-// a sound text.
+// The table is the pool first, then the nodes (builtin_table.cpp unpacks it):
+// - The pool, as its bytes come: pieces of bytes as they are and copies of
+//   bytes already unpacked (a caption's padding, a hint or a tail that an
+//   earlier game has too). A byte below 80h is a piece of that many bytes
+//   and one more; else bits 2-6 and 2 are a copy's length, and bits 0-1 with
+//   the next byte its distance back, less 1.
+// - Each node as what it sets, ended by NodeEnd: its bytes, then its texts.
+//   A byte's bits 0-4 name a slot, bits 5-7 how many slots in a row, less 1.
+//   Slots from 10 on are the node's bytes from NoteLines on, whose values
+//   follow. Slots below 10 are the words Texts[] and NoteFirst, each given
+//   the next text of the pool (NoteFirst its NoteLines lines): the parser
+//   writes the texts into the pool in node order, so the table need not
+//   hold their offsets. The rest is 0, Parent NoParent and First NoFirst.
+// A fault in the text is reported on stderr with its line and the exit code
+// is 1; so is a table that this coding cannot hold. The output file is only
+// written for a sound text.
 //
 // The node layout is the same on the build machine and on DOS (bytes and
 // 16-bit words, no pointers), which the generated file checks by the size.
 // The generated source must also build for the 16-bit DOS target: it
 // includes menufile.h only.
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -26,29 +36,108 @@
 
 namespace {
 
-// The part `bytes` packed: pieces of a count of bytes as they are, those
-// bytes, and a run of zeros or spaces after them (bit 7: spaces; bits 0-6:
-// how many, 0 for none).
+const size_t MaxPiece = 128, MinCopy = 2, MaxCopy = 33, MaxDistance = 1024;
+
+// `bytes` as pieces and copies, the fewest bytes there are: for each place,
+// the cheapest way to reach it from one before it.
 std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes)
 {
+    const size_t n = bytes.size();
+    struct Step {
+        size_t Cost = SIZE_MAX, From = 0, Distance = 0;  // Distance 0: a piece
+    };
+    std::vector<Step> best(n + 1);
+    best[0].Cost = 0;
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t k = 1; k <= MaxPiece && i + k <= n; ++k)
+            if (best[i].Cost + 1 + k < best[i + k].Cost)
+                best[i + k] = Step{best[i].Cost + 1 + k, i, 0};
+        for (size_t d = 1; d <= MaxDistance && d <= i; ++d)
+            for (size_t len = 0; i + len < n && len < MaxCopy && bytes[i + len] == bytes[i + len - d];) {
+                ++len;
+                if (len >= MinCopy && best[i].Cost + 2 < best[i + len].Cost)
+                    best[i + len] = Step{best[i].Cost + 2, i, d};
+            }
+    }
+    std::vector<size_t> ends;
+    for (size_t at = n; at > 0; at = best[at].From)
+        ends.push_back(at);
     std::vector<uint8_t> out;
-    for (size_t i = 0; i < bytes.size();) {
-        // The bytes up to the next run of three or more zeros or spaces.
-        size_t start = i, run = 0;
-        for (; i < bytes.size() && i - start < 255; ++i) {
-            run = 0;
-            while (i + run < bytes.size() && bytes[i + run] == bytes[i] && run < 127)
-                ++run;
-            if ((bytes[i] == 0 || bytes[i] == ' ') && run >= 3)
-                break;
-            run = 0;
+    for (size_t e = ends.size(); e-- > 0;) {
+        const Step& step = best[ends[e]];
+        const size_t len = ends[e] - step.From;
+        if (step.Distance == 0) {
+            out.push_back(static_cast<uint8_t>(len - 1));
+            out.insert(out.end(), bytes.begin() + step.From, bytes.begin() + ends[e]);
+        } else {
+            out.push_back(static_cast<uint8_t>(0x80 | (len - MinCopy) << 2 | (step.Distance - 1) >> 8));
+            out.push_back(static_cast<uint8_t>(step.Distance - 1));
         }
-        out.push_back(static_cast<uint8_t>(i - start));
-        out.insert(out.end(), bytes.begin() + start, bytes.begin() + i);
-        out.push_back(static_cast<uint8_t>(run == 0 ? 0 : (bytes[i] == ' ' ? 0x80 : 0) | run));
-        i += run;
     }
     return out;
+}
+
+const uint8_t NodeEnd = 0x1F, ByteSlots = 10, MaxRun = 8;
+
+// The nodes as what each sets; false when the pool's texts are not in node
+// order, one after another, as the coding needs.
+bool NodesPacked(std::vector<uint8_t>& out)
+{
+    uint16_t at = 1;  // the pool's next text
+    auto skip = [&] { at = static_cast<uint16_t>(at + 1 + MenuPool[at]); };
+    for (uint8_t n = 0; n < NodeCount; ++n) {
+        const MenuNode& node = MenuNodes[n];
+        // The words in the order of their texts in the pool.
+        std::vector<uint8_t> words;
+        for (uint16_t next = at;;) {
+            uint8_t w = 0;
+            while (w < TextFields && node.Texts[w] != next)
+                ++w;
+            if (w == TextFields && !(node.NoteLines != 0 && node.NoteFirst == next))
+                break;
+            words.push_back(w);
+            at = next;
+            for (uint8_t lines = w < TextFields ? 1 : node.NoteLines; lines > 0; --lines)
+                skip();
+            next = at;
+        }
+        size_t given = 0;
+        for (uint8_t w = 0; w < TextFields; ++w)
+            given += node.Texts[w] != 0;
+        if (words.size() != given + (node.NoteLines != 0))
+            return false;
+        MenuNode unset{};
+        unset.Parent = NoParent;
+        unset.First = NoFirst;
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&node);
+        const uint8_t* unsetBytes = reinterpret_cast<const uint8_t*>(&unset);
+        const size_t from = offsetof(MenuNode, NoteLines), to = offsetof(MenuNode, Line);
+        for (size_t b = from; b < to;) {
+            if (bytes[b] == unsetBytes[b]) {
+                ++b;
+                continue;
+            }
+            // A run of bytes to set, over one left as it is between two set.
+            size_t end = b + 1;
+            while (end < to && end - b < MaxRun &&
+                   (bytes[end] != unsetBytes[end] ||
+                    (end + 1 < to && end + 1 - b < MaxRun && bytes[end + 1] != unsetBytes[end + 1])))
+                ++end;
+            out.push_back(static_cast<uint8_t>((b - from + ByteSlots) | (end - b - 1) << 5));
+            out.insert(out.end(), bytes + b, bytes + end);
+            b = end;
+        }
+        // The texts after the bytes: NoteLines says how many the note takes.
+        for (size_t i = 0; i < words.size();) {
+            size_t run = 1;
+            while (i + run < words.size() && run < MaxRun && words[i + run] == words[i] + run)
+                ++run;
+            out.push_back(static_cast<uint8_t>(words[i] | (run - 1) << 5));
+            i += run;
+        }
+        out.push_back(NodeEnd);
+    }
+    return at == MenuPoolUsed;
 }
 
 }  // namespace
@@ -68,17 +157,15 @@ int main(int argc, char** argv)
                       << int(MenuFaults[i].Kind) << "\n";
         return 1;
     }
-    const uint16_t poolUsed = MenuPoolUsed;
-    // A node's section line and the keys it gave are the parser's alone,
-    // read while its game is checked: the table leaves them 0.
-    for (uint8_t n = 0; n < NodeCount; ++n)
-        MenuNodes[n].Line = MenuNodes[n].Set = 0;
-    const uint8_t* nodes = reinterpret_cast<const uint8_t*>(MenuNodes);
-    std::vector<uint8_t> nodeBytes(nodes, nodes + NodeCount * sizeof(MenuNode));
-    std::vector<uint8_t> poolBytes(MenuPool, MenuPool + poolUsed);
-    std::vector<uint8_t> table = Packed(nodeBytes);
-    std::vector<uint8_t> pool = Packed(poolBytes);
-    table.insert(table.end(), pool.begin(), pool.end());
+    static_assert(offsetof(MenuNode, NoteFirst) == 2 * TextFields && offsetof(MenuNode, NoteLines) == 2 * TextFields + 2,
+                  "the words come first, then the bytes from NoteLines on");
+    static_assert(offsetof(MenuNode, Line) - offsetof(MenuNode, NoteLines) + ByteSlots <= NodeEnd,
+                  "every byte has a slot");
+    std::vector<uint8_t> table = Packed(std::vector<uint8_t>(MenuPool, MenuPool + MenuPoolUsed));
+    if (!NodesPacked(table)) {
+        std::cerr << "menugen: the parser left the pool's texts out of node order, which the table cannot hold\n";
+        return 1;
+    }
 
     std::string out = "// Made by tools/menugen.cpp from src/launcher/builtin_menu.cpp: the built-in\n"
                       "// games as the menu file's parser leaves them, packed. Not to be edited.\n"
@@ -93,7 +180,7 @@ int main(int argc, char** argv)
     line("static_assert(sizeof(MenuNode) == ", sizeof(MenuNode), ", \"the nodes are laid out as on the build machine\");\n");
     line("extern const uint8_t BuiltInNodeCount = ", NodeCount, ";\n");
     line("extern const uint8_t BuiltInGameCount = ", MenuGameCount, ";\n");
-    line("extern const uint16_t BuiltInPoolBytes = ", poolUsed, ";\n");
+    line("extern const uint16_t BuiltInPoolBytes = ", MenuPoolUsed, ";\n");
     out += "extern const uint8_t BuiltInTable[] = {";
     for (size_t i = 0; i < table.size(); ++i)
         line(i % 16 == 0 ? "\n    " : " ", table[i], ",");

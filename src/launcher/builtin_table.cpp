@@ -1,29 +1,53 @@
-// The built-in games' table as the build made it (tools/menugen.cpp), unpacked
-// into the games table at start in place of parsing their text.
+// The built-in games' table as the build made it (tools/menugen.cpp, which
+// says how it is packed), unpacked into the games table at start in place of
+// parsing their text.
 #include "launcher/menufile.h"
 
-// Unpacks `len` bytes of the built-in table from `in` into `out`; returns
-// where the table goes on.
-static const uint8_t* Unpack(const uint8_t* in, uint8_t* out, uint16_t len)
+const uint8_t NodeEnd = 0x1F, ByteSlots = 10;
+
+// The pool from its pieces and copies; returns where the nodes begin.
+static const uint8_t* UnpackPool(const uint8_t* in)
 {
-    for (uint8_t* end = out + len; out < end;) {
-        uint8_t n = *in++;
-        __builtin_memcpy(out, in, n);
-        out += n;
-        in += n;
-        uint8_t run = *in++;
-        n = run & 0x7F;
-        __builtin_memset(out, run & 0x80 ? ' ' : 0, n);
-        out += n;
+    for (uint8_t* out = MenuPool; out < MenuPool + BuiltInPoolBytes;) {
+        uint8_t code = *in++;
+        const uint8_t* from = in;
+        uint8_t n;
+        if (code < 0x80) {
+            n = static_cast<uint8_t>(code + 1);
+            in += n;
+        } else {
+            from = out - ((code & 3) << 8 | *in++) - 1;
+            n = static_cast<uint8_t>((code >> 2 & 31) + 2);
+        }
+        // Byte by byte, forwards: a copy may overlap the bytes it makes.
+        while (n-- != 0)
+            *out++ = *from++;
     }
     return in;
 }
 
 void MenuUseBuiltIn()
 {
-    const uint8_t* in = Unpack(BuiltInTable, reinterpret_cast<uint8_t*>(MenuNodes),
-                               static_cast<uint16_t>(BuiltInNodeCount * sizeof(MenuNode)));
-    Unpack(in, MenuPool, BuiltInPoolBytes);
+    const uint8_t* in = UnpackPool(BuiltInTable);
+    uint16_t at = 1;  // the pool's next text
+    __builtin_memset(MenuNodes, 0, BuiltInNodeCount * sizeof(MenuNode));
+    for (MenuNode* node = MenuNodes; node < MenuNodes + BuiltInNodeCount; ++node) {
+        node->Parent = NoParent;
+        node->First = NoFirst;
+        for (uint8_t code; (code = *in++) != NodeEnd;) {
+            uint8_t slot = code & 31, n = static_cast<uint8_t>((code >> 5) + 1);
+            if (slot >= ByteSlots) {
+                __builtin_memcpy(&node->NoteLines + (slot - ByteSlots), in, n);
+                in += n;
+                continue;
+            }
+            for (; n != 0; --n, ++slot) {
+                (slot < TextFields ? node->Texts[slot] : node->NoteFirst) = at;
+                for (uint8_t texts = slot < TextFields ? 1 : node->NoteLines; texts != 0; --texts)
+                    at = static_cast<uint16_t>(at + 1 + MenuPool[at]);
+            }
+        }
+    }
     NodeCount = BuiltInNodeCount;
     MenuGameCount = BuiltInGameCount;
     MenuPoolUsed = BuiltInPoolBytes;

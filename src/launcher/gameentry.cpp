@@ -18,26 +18,49 @@ const uint8_t QuitCaptionWidth = 28;  // the Quit a submenu has unless its row s
 static TButtonMenu* OpenMenus[3];
 static uint8_t OpenMenuCount;
 
+// The texts are read in place in the pool by their offsets, which stay in
+// registers: a TextRef returned from a call is a copy on the stack, and one
+// such copy makes the compiler realign the caller's frame.
+[[gnu::always_inline]] static inline TextRef TextAt(uint16_t at)
+{
+    return TextRef{MenuPool + at + 1, MenuPool[at]};  // MenuPool[0] is 0: offset 0 is empty
+}
+
+// A node's text, or its game's or choice's above it when it says none.
+static uint16_t InheritedAt(uint8_t n, MenuText field)
+{
+    while (MenuNodes[n].Texts[field] == 0 && MenuNodes[n].Parent != NoParent)
+        n = MenuNodes[n].Parent;
+    return MenuNodes[n].Texts[field];
+}
+
 // A title made from a caption where the row gives none: the caption without
 // its padding, a space at both ends.
 static TextBuf<32> MadeTitle;
 
-static TextRef TitleOr(TextRef title, uint8_t node)
+// The title at `at` in the pool, or one made from the node's caption; as its
+// length byte followed by its characters.
+static const uint8_t* TitleOr(uint16_t at, uint8_t node)
 {
-    if (title.Len != 0)
-        return title;
-    TextRef caption = NodeText(MenuNodes[node], CaptionText);
-    while (caption.Len > 0 && caption.Chars[0] == ' ') {
-        ++caption.Chars;
-        --caption.Len;
-    }
-    while (caption.Len > 0 && caption.Chars[caption.Len - 1] == ' ')
-        --caption.Len;
-    MadeTitle.Len = 0;
+    if (MenuPool[at] != 0)
+        return MenuPool + at;
+    // Every node has a caption.
+    const uint8_t* caption = MenuPool + MenuNodes[node].Texts[CaptionText];
+    uint8_t from = 1, to = static_cast<uint8_t>(caption[0] + 1);
+    while (from < to && caption[from] == ' ')
+        ++from;
+    while (to > from && caption[to - 1] == ' ')
+        --to;
+    MadeTitle.Chars[0] = ' ';
+    MadeTitle.Len = 1;
+    Append(MadeTitle, TextRef{caption + from, static_cast<uint8_t>(to - from)});
     AppendChar(MadeTitle, ' ');
-    Append(MadeTitle, caption);
-    AppendChar(MadeTitle, ' ');
-    return MadeTitle;
+    return &MadeTitle.Len;
+}
+
+[[gnu::always_inline]] static inline TextRef Counted(const uint8_t* text)
+{
+    return TextRef{text + 1, text[0]};
 }
 
 // A submenu's window and button places: its row's (the built-in games'), or
@@ -51,11 +74,11 @@ static void PlaceOf(uint8_t n, TMenuLayout& place)
                             node.Window[5], node.Children};
         return;
     }
-    uint8_t widest = NodeText(node, QuitText).Len;
+    uint8_t widest = MenuPool[node.Texts[QuitText]];
     if (widest == 0)
         widest = QuitCaptionWidth;
     for (uint8_t i = 0; i < node.Children; ++i) {
-        uint8_t len = NodeText(MenuNodes[ChoiceNode(n, i)], CaptionText).Len;
+        uint8_t len = MenuPool[MenuNodes[ChoiceNode(n, i)].Texts[CaptionText]];
         if (len > widest)
             widest = len;
     }
@@ -69,9 +92,9 @@ __attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const TMen
     for (uint8_t i = 0; i < node.Children; ++i) {
         const MenuNode& choice = MenuNodes[ChoiceNode(n, i)];
         uint8_t row = choice.Row != 0 ? choice.Row : ListRow(i);
-        InsertButton(menu, NewSchemeButton(NodeText(choice, CaptionText), place.ButtonColumn, row));
+        InsertButton(menu, NewSchemeButton(TextAt(choice.Texts[CaptionText]), place.ButtonColumn, row));
     }
-    TextRef quit = NodeText(node, QuitText);
+    TextRef quit = TextAt(node.Texts[QuitText]);
     InsertButton(menu, NewSchemeButton(quit.Len != 0 ? quit : "            Quit            "_mik,
                                        place.ButtonColumn, place.QuitRow));
     if (node.Window[2] == 0) {  // laid out: more choices than it shows scroll
@@ -86,7 +109,7 @@ __attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const TMen
 static bool ChooseFrom(uint8_t n, const TMenuLayout& place, TButtonMenu* menu, uint8_t& choice)
 {
     OpenWindow(place.Column, place.Row, place.RightMinusLeft, place.BottomMinusTop, 15, Scheme.WindowBack,
-               Scheme.WindowShadows, DoubleFrame, TitleOr(NodeText(MenuNodes[n], MenuTitleText), n));
+               Scheme.WindowShadows, DoubleFrame, Counted(TitleOr(MenuNodes[n].Texts[MenuTitleText], n)));
     RunMenu(choice, menu);
     CloseWindow();
     choice = menu->Selected;
@@ -120,11 +143,11 @@ static void ShowNote(uint8_t n)
         w[1] = static_cast<uint8_t>(w[3] < 17 ? (25 - w[3]) / 2 : 4);
     }
     OpenWindow(w[0], w[1], w[2], w[3], 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame,
-               TitleOr(NodeText(node, NoteTitleText), n));
+               Counted(TitleOr(node.Texts[NoteTitleText], n)));
     ConsoleNewLine();
     at = node.NoteFirst;
     for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at])) {
-        TextRef line = PoolText(at);
+        TextRef line = TextAt(at);
         uint8_t bar = 0;
         while (bar < line.Len && line.Chars[bar] != '|')
             ++bar;
@@ -160,7 +183,7 @@ static void BuildTail(TextRef tail, uint16_t number)
 [[noreturn]] static void Start(uint8_t n, uint8_t level)
 {
     const MenuNode& levels = MenuNodes[LevelsFrom(n)];
-    BuildTail(InheritedText(n, TailText), static_cast<uint16_t>(FirstNumber(n) + level - levels.MinLevel));
+    BuildTail(TextAt(InheritedAt(n, TailText)), static_cast<uint16_t>(FirstNumber(n) + level - levels.MinLevel));
     while (OpenMenuCount > 0)
         DisposeButtonMenu(OpenMenus[--OpenMenuCount]);
     uint8_t note = NoteFrom(n);
@@ -169,7 +192,7 @@ static void BuildTail(TextRef tail, uint16_t number)
     const MenuNode& program = MenuNodes[ProgramFrom(n)];
     if (program.Native)
         ExecNativeNext();
-    RunGame(NodeText(program, ProgramText), Tail);
+    RunGame(TextAt(program.Texts[ProgramText]), Tail);
 }
 
 // The choice to run and its level, once Choose has them.
@@ -188,7 +211,7 @@ __attribute__((noinline)) static bool ChooseLevel(uint8_t n)
     const MenuNode& levels = MenuNodes[LevelsFrom(n)];
     uint8_t level = levels.MinLevel;
     if (levels.MaxLevel != 0 &&
-        !AskLevel(levels.MinLevel, levels.MaxLevel, level, TitleOr(InheritedText(n, TitleText), n)))
+        !AskLevel(levels.MinLevel, levels.MaxLevel, level, Counted(TitleOr(InheritedAt(n, TitleText), n))))
         return false;
     ChosenNode = n;
     ChosenLevel = level;
@@ -199,8 +222,8 @@ static bool Choose(uint8_t n)
 {
     const MenuNode& node = MenuNodes[n];
     if (node.Tests) {
-        TextRef tested = NodeText(node, TestedText);
-        if (!GameFileExists(tested.Len != 0 ? tested : NodeText(node, ProgramText)))
+        uint16_t tested = node.Texts[TestedText];
+        if (!GameFileExists(TextAt(tested != 0 ? tested : node.Texts[ProgramText])))
             return false;
     }
     if (node.Children == 0)

@@ -144,10 +144,9 @@ extern const uint16_t BuiltInMenuBytes;
 void MenuParseBuiltIn();
 
 // The games table that MenuParseBuiltIn leaves, made while building
-// (tools/menugen.cpp) so that the launcher does not parse the text at every
-// start: the bytes of the nodes, then those of the pool, each part packed as
-// pieces of a count of bytes, those bytes as they are, and a run after them
-// (bit 7 set: spaces, else zeros; bits 0-6: how many).
+// (tools/menugen.cpp, which says how it is packed) so that the launcher does
+// not parse the text at every start: the pool as pieces and copies, then each
+// node as the fields it sets, its texts' offsets following from the pool.
 extern const uint8_t BuiltInTable[];
 extern const uint8_t BuiltInNodeCount;
 extern const uint8_t BuiltInGameCount;

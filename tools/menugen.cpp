@@ -5,12 +5,13 @@
 //
 //   menugen <out.cpp>
 //
-// The table is the pool first, then the nodes (builtin_table.cpp unpacks it):
-// - The pool, as its bytes come: pieces of bytes as they are and copies of
-//   bytes already unpacked (a caption's padding, a hint or a tail that an
-//   earlier game has too). A byte below 80h is a piece of that many bytes
-//   and one more; else bits 2-6 and 2 are a copy's length, and bits 0-1 with
-//   the next byte its distance back, less 1.
+// The table is the pool and then the codes of the nodes, packed as one: as
+// its bytes come, pieces of bytes as they are and copies of bytes already
+// unpacked (a caption's padding, a hint or a tail that an earlier game has
+// too). A byte below 80h is a piece of that many bytes and one more; else
+// bits 2-6 and 2 are a copy's length, and bits 0-1 with the next byte its
+// distance back, less 1. builtin_table.cpp unpacks it into MenuPool, where
+// the codes then lie after the pool, and reads the nodes from them:
 // - Each node as what it sets, ended by NodeEnd: its bytes, then its texts.
 //   A byte's bits 0-4 name a slot, bits 5-7 how many slots in a row, less 1.
 //   Slots from 10 on are the node's bytes from NoteLines on, whose values
@@ -161,11 +162,16 @@ int main(int argc, char** argv)
                   "the words come first, then the bytes from NoteLines on");
     static_assert(offsetof(MenuNode, Line) - offsetof(MenuNode, NoteLines) + ByteSlots <= NodeEnd,
                   "every byte has a slot");
-    std::vector<uint8_t> table = Packed(std::vector<uint8_t>(MenuPool, MenuPool + MenuPoolUsed));
-    if (!NodesPacked(table)) {
+    std::vector<uint8_t> unpacked(MenuPool, MenuPool + MenuPoolUsed);
+    if (!NodesPacked(unpacked)) {
         std::cerr << "menugen: the parser left the pool's texts out of node order, which the table cannot hold\n";
         return 1;
     }
+    if (unpacked.size() > MenuPoolBytes) {
+        std::cerr << "menugen: the pool and the nodes' codes do not fit into MenuPool\n";
+        return 1;
+    }
+    std::vector<uint8_t> table = Packed(unpacked);
 
     std::string out = "// Made by tools/menugen.cpp from src/launcher/builtin_menu.cpp: the built-in\n"
                       "// games as the menu file's parser leaves them, packed. Not to be edited.\n"
@@ -181,6 +187,7 @@ int main(int argc, char** argv)
     line("extern const uint8_t BuiltInNodeCount = ", NodeCount, ";\n");
     line("extern const uint8_t BuiltInGameCount = ", MenuGameCount, ";\n");
     line("extern const uint16_t BuiltInPoolBytes = ", MenuPoolUsed, ";\n");
+    line("extern const uint16_t BuiltInUnpackedBytes = ", unpacked.size(), ";\n");
     out += "extern const uint8_t BuiltInTable[] = {";
     for (size_t i = 0; i < table.size(); ++i)
         line(i % 16 == 0 ? "\n    " : " ", table[i], ",");

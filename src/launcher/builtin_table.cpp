@@ -5,10 +5,11 @@
 
 const uint8_t NodeEnd = 0x1F, ByteSlots = 10;
 
-// The pool from its pieces and copies; returns where the nodes begin.
-static const uint8_t* UnpackPool(const uint8_t* in)
+// The pool and the nodes' codes after it, from their pieces and copies.
+static void UnpackPool()
 {
-    for (uint8_t* out = MenuPool; out < MenuPool + BuiltInPoolBytes;) {
+    const uint8_t* in = BuiltInTable;
+    for (uint8_t* out = MenuPool; out < MenuPool + BuiltInUnpackedBytes;) {
         uint8_t code = *in++;
         const uint8_t* from = in;
         uint8_t n;
@@ -23,13 +24,15 @@ static const uint8_t* UnpackPool(const uint8_t* in)
         while (n-- != 0)
             *out++ = *from++;
     }
-    return in;
 }
 
 void MenuUseBuiltIn()
 {
-    const uint8_t* in = UnpackPool(BuiltInTable);
+    UnpackPool();
     uint16_t at = 1;  // the pool's next text
+    // The codes lie after the pool; left there, they are past MenuPoolUsed,
+    // where no text is.
+    const uint8_t* in = MenuPool + BuiltInPoolBytes;
     __builtin_memset(MenuNodes, 0, BuiltInNodeCount * sizeof(MenuNode));
     for (MenuNode* node = MenuNodes; node < MenuNodes + BuiltInNodeCount; ++node) {
         node->Parent = NoParent;

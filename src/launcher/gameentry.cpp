@@ -70,8 +70,9 @@ static void PlaceOf(uint8_t n, TMenuLayout& place)
 {
     const MenuNode& node = MenuNodes[n];
     if (node.Window[2] != 0) {
-        place = TMenuLayout{node.Window[0], node.Window[1], node.Window[2], node.Window[3], node.Window[4],
-                            node.Window[5], node.Children};
+        static_assert(sizeof node.Window == offsetof(TMenuLayout, Shown), "the row's window is a layout's first bytes");
+        __builtin_memcpy(&place, node.Window, sizeof node.Window);
+        place.Shown = node.Children;
         return;
     }
     uint8_t widest = MenuPool[node.Texts[QuitText]];

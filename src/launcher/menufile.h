@@ -145,12 +145,14 @@ void MenuParseBuiltIn();
 
 // The games table that MenuParseBuiltIn leaves, made while building
 // (tools/menugen.cpp, which says how it is packed) so that the launcher does
-// not parse the text at every start: the pool as pieces and copies, then each
-// node as the fields it sets, its texts' offsets following from the pool.
+// not parse the text at every start: the pool and then each node as the
+// fields it sets, its texts' offsets following from the pool's order, packed
+// together as pieces and copies, unpacked into MenuPool.
 extern const uint8_t BuiltInTable[];
 extern const uint8_t BuiltInNodeCount;
 extern const uint8_t BuiltInGameCount;
-extern const uint16_t BuiltInPoolBytes;  // MenuPool[0] included
+extern const uint16_t BuiltInPoolBytes;      // MenuPool[0] included
+extern const uint16_t BuiltInUnpackedBytes;  // the pool and the nodes' codes after it
 // Fills the games table with the built-in games, as MenuParseBuiltIn would.
 void MenuUseBuiltIn();
 

@@ -88,6 +88,25 @@ TEST_F(MenuFileFlows, AUsersGamesRunWithTheTailsTheFileGives)
     EXPECT_NE(TextIn(Moments[2].Screen, 12, 15, 65).find("ID1\\PAK0.PAK"), std::string::npos);
 }
 
+// A note the file gives no window for is centred on its longest line, and a
+// window without a title takes its game's caption for one.
+TEST_F(MenuFileFlows, ANoteWithoutItsWindowIsCentredAndTitledByItsGame)
+{
+    WriteMenu(UserMenu);
+    std::ofstream(Folder + "/HERETIC.EXE") << "stand-in";
+    Run(Downs(2) + Enter + Enter + Digits("1") + Enter + Keys{Key::Space});
+    ASSERT_EQ(Moments.size(), 7u);
+    const std::vector<uint8_t>& note = Moments[6].Screen;  // before the key that goes on
+    // Its line of 16 and 3 more wide, a line and 3 more high: columns 30 to
+    // 49, rows 10 to 14.
+    EXPECT_EQ(Shown(note, 10, 29, 50), " ┌──── Heretic ─────┐ ");
+    EXPECT_EQ(Shown(note, 11, 29, 50), " │                  │ ");
+    EXPECT_EQ(Shown(note, 12, 29, 50), " │Натиснете клавиш  │ ");
+    EXPECT_EQ(Shown(note, 14, 29, 50), " └──────────────────┘ ");
+    EXPECT_EQ(Shown(note, 15, 30, 49), std::string(20, ' '));
+    EXPECT_EQ(AttrIn(note, 31, 12) & 0x0F, 14);  // yellow: the line has no "|"
+}
+
 TEST_F(MenuFileFlows, TheUsersGamesAreTheMainMenu)
 {
     WriteMenu(UserMenu);

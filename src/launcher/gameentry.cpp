@@ -140,8 +140,10 @@ static void ShowNote(uint8_t n)
     if (w[2] == 0) {
         w[2] = static_cast<uint8_t>(longest + 3);
         w[3] = static_cast<uint8_t>(node.NoteLines + 3);
-        w[0] = static_cast<uint8_t>((80 - w[2]) / 2);
-        w[1] = static_cast<uint8_t>(w[3] < 17 ? (25 - w[3]) / 2 : 4);
+        // Unsigned halves, which need no division: a note line is at most 76
+        // characters, and the rows are halved only when fewer than 17.
+        w[0] = static_cast<uint8_t>(static_cast<uint8_t>(80 - w[2]) >> 1);
+        w[1] = static_cast<uint8_t>(w[3] < 17 ? static_cast<uint8_t>(25 - w[3]) >> 1 : 4);
     }
     OpenWindow(w[0], w[1], w[2], w[3], 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame,
                Counted(TitleOr(node.Texts[NoteTitleText], n)));
@@ -152,9 +154,8 @@ static void ShowNote(uint8_t n)
         uint8_t bar = 0;
         while (bar < line.Len && line.Chars[bar] != '|')
             ++bar;
-        TextRef second = bar < line.Len ? TextRef{line.Chars + bar + 1, static_cast<uint8_t>(line.Len - bar - 1)}
-                                        : TextRef{nullptr, 0};
-        WriteTwoColour(TextRef{line.Chars, bar}, MakeAttr(14, Scheme.WindowBack), second,
+        uint8_t after = bar < line.Len ? static_cast<uint8_t>(line.Len - bar - 1) : 0;
+        WriteTwoColour(TextRef{line.Chars, bar}, MakeAttr(14, Scheme.WindowBack), TextRef{line.Chars + bar + 1, after},
                        MakeAttr(15, Scheme.WindowBack));
         ConsoleNewLine();
     }
@@ -176,7 +177,8 @@ static void BuildTail(TextRef tail, uint16_t number)
                 continue;
             }
         }
-        AppendChar(Tail, tail.Chars[i]);
+        if (Tail.Len < MaxTailBytes)  // what does not fit is dropped, as Append drops it
+            Tail.Chars[Tail.Len++] = tail.Chars[i];
     }
 }
 

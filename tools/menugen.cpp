@@ -10,7 +10,8 @@
 // unpacked (a caption's padding, a hint or a tail that an earlier game has
 // too). A byte below 80h is a piece of that many bytes and one more; else
 // bits 2-6 and 2 are a copy's length, and bits 0-1 with the next byte its
-// distance back, less 1. builtin_table.cpp unpacks it into MenuPool, where
+// distance back, less 1, which is never less than the length: a copy never
+// overlaps the bytes it makes. builtin_table.cpp unpacks it into MenuPool, where
 // the codes then lie after the pool, and reads the nodes from them:
 // - Each node as what it sets, ended by NodeEnd: its bytes, then its texts.
 //   A byte's bits 0-4 name a slot, bits 5-7 how many slots in a row, less 1.
@@ -54,7 +55,8 @@ std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes)
             if (best[i].Cost + 1 + k < best[i + k].Cost)
                 best[i + k] = Step{best[i].Cost + 1 + k, i, 0};
         for (size_t d = 1; d <= MaxDistance && d <= i; ++d)
-            for (size_t len = 0; i + len < n && len < MaxCopy && bytes[i + len] == bytes[i + len - d];) {
+            // Never over the bytes it makes, so that it is a block copy.
+            for (size_t len = 0; i + len < n && len < MaxCopy && len < d && bytes[i + len] == bytes[i + len - d];) {
                 ++len;
                 if (len >= MinCopy && best[i].Cost + 2 < best[i + len].Cost)
                     best[i + len] = Step{best[i].Cost + 2, i, d};

@@ -9,21 +9,20 @@ const uint8_t NodeEnd = 0x1F, ByteSlots = 10;
 static void UnpackPool()
 {
     const uint8_t* in = BuiltInTable;
-    for (uint8_t* out = MenuPool; out < MenuPool + BuiltInUnpackedBytes;) {
-        uint8_t code = *in++;
+    uint8_t* out = MenuPool;
+    do {
+        unsigned code = *in++;
         const uint8_t* from = in;
-        uint8_t n;
-        if (code < 0x80) {
-            n = static_cast<uint8_t>(code + 1);
-            in += n;
-        } else {
+        unsigned n = code + 1;
+        if (code >= 0x80) {
             from = out - ((code & 3) << 8 | *in++) - 1;
-            n = static_cast<uint8_t>((code >> 2 & 31) + 2);
+            n = (code >> 2 & 31) + 2;
+        } else {
+            in += n;
         }
-        // Byte by byte, forwards: a copy may overlap the bytes it makes.
-        while (n-- != 0)
-            *out++ = *from++;
-    }
+        __builtin_memcpy(out, from, n);  // a copy never overlaps what it makes
+        out += n;
+    } while (out < MenuPool + BuiltInUnpackedBytes);
 }
 
 void MenuUseBuiltIn()

@@ -8,8 +8,9 @@
    program runs after a game (system/resident.h marks it) and its data, and
    the room for the live part of the stack while the game runs (ExecSave)
    with a small stack of its own for the load-and-execute call. The start-up
-   code, which runs once, is loaded into that room. It ends at ResidentEnd,
-   a paragraph boundary; a program linked with GiveBackAtExec=1 shrinks its
+   code, which runs once, is loaded into that room, and the rest of the
+   program after it, as none of it runs after the game. The room ends at
+   ResidentEnd, a paragraph boundary; a program linked with GiveBackAtExec=1 shrinks its
    memory block to it before a load-and-execute, so everything above it is
    the game's (platform/dos/pc_dos.cpp). */
 OUTPUT_FORMAT(elf32-i386)
@@ -34,21 +35,29 @@ SECTIONS
         *(.rodata.resident .rodata.resident.*)
         *(.data.resident .data.resident.*)
     }
-    .resident_bss (NOLOAD) : ALIGN(2) {
+    /* The start-up code's first part is loaded where the resident data
+       will be: its last part, in the room, clears that data. */
+    .startup ALIGN(2) : {
         ResidentBssStart = .;
+        KEEP(*(.startup))
+    }
+    .resident_bss ResidentBssStart (NOLOAD) : {
         *(.bss.resident .bss.resident.*)
         . = ALIGN(2);
         ResidentBssEnd = .;
     }
-    .startup : {
+    . = MAX(ResidentBssEnd, ResidentBssStart + SIZEOF(.startup));
+    .startup_last : {
         ExecSave = .;
-        KEEP(*(.startup))
-        . = MAX(., ExecSave + (GiveBackAtExec ? ExecSaveBytes + ExecScratchBytes : 0));
-        ExecScratchTop = .;
+        KEEP(*(.startup.last))
+        StartUpEnd = .;
     }
-    . = ALIGN(16);
-    ResidentEnd = .;
+    ExecScratchTop = ExecSave + (GiveBackAtExec ? ExecSaveBytes + ExecScratchBytes : 0);
+    ResidentEnd = ALIGN(MAX(ExecScratchTop, StartUpEnd), 16);
 
+    /* The code begins in the room the start-up code leaves: nothing above
+       ExecSave runs after a load-and-execute, so the room need not be blank
+       in the file. */
     .text : { *(.text .text.*) }
     .rodata : { *(.rodata .rodata.*) }
     .data : { *(.data .data.*) }

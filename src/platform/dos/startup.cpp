@@ -102,6 +102,12 @@ ProcessorChecked:
     # The stack inside the image, and ESP's upper half clear: the compiler's
     # code addresses the stack through ESP.
     movl    $StackTop, %esp
+    jmp     StartUpLast
+
+    # The rest clears the resident data, which lies over the code above, and
+    # so runs from the room after it (com.ld).
+    .section .startup.last, "ax", @progbits
+StartUpLast:
     # Four bytes a store: at 3,000 cycles byte stores took 5 ms of the start.
     # The uninitialised data's last store may reach into the stack, which is
     # painted after it.
@@ -124,6 +130,8 @@ ProcessorChecked:
     calll   _Z11ProgramMainv
     movw    $0x4C00, %ax
     int     $0x21
+
+    .section .startup, "ax", @progbits
 .Ltoo_small:
     movw    $.Lno_memory, %dx
     movb    $0x09, %ah

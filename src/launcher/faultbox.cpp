@@ -98,25 +98,32 @@ static uint16_t FaultTop;     // the first fault shown
 static uint16_t FaultLines;   // the faults kept, and a line for those that were not
 static TextBuf<FaultWidth> FaultLine;
 
+// One call with the text alone in place of Append's three arguments, at
+// each of the line's pieces.
+__attribute__((noinline)) static void AddToFaultLine(TextRef piece)
+{
+    Append(FaultLine, piece);
+}
+
 static void PutFaultLine(uint16_t index)
 {
     FaultLine.Len = 0;
     if (index < MenuFaultCount) {
         const MenuFault& f = MenuFaults[index];
-        Append(FaultLine, MenuFileShown);
+        AddToFaultLine(MenuFileShown);
         if (f.Line != 0) {
-            Append(FaultLine, ", ред "_mik);
+            AddToFaultLine(", ред "_mik);
             AppendNumber(FaultLine, f.Line);
         }
-        Append(FaultLine, ": "_mik);
-        Append(FaultLine, FaultText(f.Kind));
-        Append(FaultLine, f.Detail);
+        AddToFaultLine(": "_mik);
+        AddToFaultLine(FaultText(f.Kind));
+        AddToFaultLine(f.Detail);
     } else if (index < FaultLines) {
-        Append(FaultLine, "... и още "_mik);
+        AddToFaultLine("... и още "_mik);
         AppendNumber(FaultLine, static_cast<uint16_t>(MenuFaultsFound - MenuFaultCount));
     }
     while (FaultLine.Len < FaultWidth)
-        AppendChar(FaultLine, ' ');
+        AddToFaultLine(" "_mik);
 }
 
 static void ShowFaultLines()

@@ -35,15 +35,21 @@ static void LevelKeyFilter(KeyCode& key)
     ShowLevelText();
 }
 
+// One call with the text alone in place of Append's three arguments.
+__attribute__((noinline)) static void AddToPrompt(TextRef piece)
+{
+    Append(Prompt, piece);
+}
+
 bool AskLevel(uint8_t min, uint8_t max, uint8_t& level, TextRef title)
 {
     bool result = false;
     Prompt.Len = 0;
-    Append(Prompt, "Въведете номера на нивото("_mik);
+    AddToPrompt("Въведете номера на нивото("_mik);
     AppendNumber(Prompt, min);
-    Append(Prompt, ".."_mik);
+    AddToPrompt(".."_mik);
     AppendNumber(Prompt, max);
-    Append(Prompt, "):"_mik);
+    AddToPrompt("):"_mik);
 
     TButtonMenu* levelDialogMenu = NewButtonMenu(2, 1);
     InsertButton(levelDialogMenu, NewSchemeButton("    OK    "_mik, 10, 9));

@@ -41,12 +41,16 @@ void SetUpScreenAndKeyboard()
     SetBlinking(0);  // bright backgrounds
 }
 
+// The farewell ends with the title's text, which is kept once as its tail.
+static const TextRef Farewell = "Thank you for using KALDRO by The Zorvathel"_mik;
+static const uint8_t TitleStart = 20;  // "KALDRO by The Zorvathel"
+
 void ShowTitle()
 {
     SetUpScreenAndKeyboard();
     OpenWindow(11, 1, 60, 2, 15, 1, false, SingleFrame, ""_mik);
     --ConsoleAttr;  // white on blue becomes yellow on blue
-    WriteCentered(60, false, "KALDRO by The Zorvathel"_mik);
+    WriteCentered(60, false, TextRef{Farewell.Chars + TitleStart, static_cast<uint8_t>(Farewell.Len - TitleStart)});
 }
 
 TButton* NewSchemeButton(TextRef caption, uint8_t column, uint8_t row)
@@ -93,7 +97,7 @@ void SayGoodbye()
     GiveScreenBack();  // only the title window was open: its CloseWindow finds none
     ConsoleAttr = 14;
     ConsoleNewLine();
-    WriteCentered(80, false, "Thank you for using KALDRO by The Zorvathel"_mik);
+    WriteCentered(80, false, Farewell);
     ConsoleAttr = 7;
     ConsoleNewLine();
     Halt(0);

@@ -89,7 +89,7 @@ consteval size_t MikLength(const Utf8Literal<N>& s)
 
 template <size_t L>
 struct MikBytes {
-    uint8_t Chars[L + 1];
+    uint8_t Chars[L > 0 ? L : 1];  // an array of none is not allowed
 };
 
 template <Utf8Literal S>

@@ -5,8 +5,9 @@
 #include "system/resident.h"
 #include "system/runtime.h"
 
-// IntrCall(Registers* r, uint16_t vector): loads the whole register set from
-// *r, raises the interrupt and stores what it returns, flags included. The
+// IntrCall(vector, r), the vector in EAX and r in EDX as the program's own
+// calls pass them: loads the whole register set from *r, raises the
+// interrupt and stores what it returns, flags included. The
 // vector is patched into the INT instruction; the jump after the patch makes
 // the processor fetch the changed byte. SS:ESP are kept in the code segment,
 // since a DOS load-and-execute may return with them changed: the whole of
@@ -34,9 +35,8 @@ IntrCall:
     pushal
     pushw   %ds
     pushw   %es
-    movw    %sp, %bp
-    movb    44(%bp), %al            # the vector (the pointer to r is at 40)
-    movw    40(%bp), %si
+    movw    %sp, %bp                # AL the vector; r is saved at 24 as EDX
+    movw    %dx, %si
     movw    $GiveBackAtExec, %cx
     jcxz    .Lintr
     cmpb    $0x21, %al
@@ -145,7 +145,7 @@ IntrCall:
     rep stosb
     movl    .Lsaved_esp, %esp       # the whole ESP, its upper half clear
     movw    %sp, %bp
-    movw    40(%bp), %si            # r
+    movw    24(%bp), %si            # r
     movw    .Lsaved_ax, %ax
     movw    %ax, 0(%si)
     pushfw
@@ -173,13 +173,13 @@ RESIDENT static uint16_t DataSegment()
     return ds;
 }
 
-// The assembly takes its arguments from the stack, whatever the program's
-// own calling convention is.
-extern "C" __attribute__((regparm(0))) void IntrCall(Registers* r, uint32_t vector);
+// The assembly takes its arguments in the registers of the program's own
+// calling convention (-mregparm=3): the vector in EAX, r in EDX.
+extern "C" __attribute__((regparm(3))) void IntrCall(uint32_t vector, Registers* r);
 
 RESIDENT void Intr(uint8_t vector, Registers& r)
 {
-    IntrCall(&r, vector);
+    IntrCall(vector, &r);
 }
 
 RESIDENT uint8_t PortIn(uint16_t port)

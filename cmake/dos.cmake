@@ -7,9 +7,11 @@
 # bytes of stack a frame. Set here, not in the toolchain, so that a build
 # folder configured before gets them too; the flags are the same at the link,
 # which compiles the whole program. -fno-expensive-optimizations: what -Oz
-# keeps of them makes this program 124 bytes larger.
+# keeps of them makes this program 124 bytes larger; -fno-shrink-wrap: saving
+# registers at the top of a function rather than on the paths that need them
+# makes it 20 bytes smaller.
 string(REPLACE " -Os" "" CMAKE_CXX_FLAGS_MINSIZEREL "${CMAKE_CXX_FLAGS_MINSIZEREL}")
-string(APPEND CMAKE_CXX_FLAGS_MINSIZEREL " -fomit-frame-pointer -fno-expensive-optimizations")
+string(APPEND CMAKE_CXX_FLAGS_MINSIZEREL " -fomit-frame-pointer -fno-expensive-optimizations -fno-shrink-wrap")
 
 file(GLOB DOS_PLATFORM_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/dos/*.cpp)
 list(FILTER DOS_PLATFORM_SOURCES EXCLUDE REGEX "/main\\.cpp$")

@@ -43,18 +43,25 @@ void FillBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t f
 static const uint8_t RowPieces[3][3] = {
     {TopLeft, TopLine, TopRight}, {Sides, Sides, Sides}, {BottomLeft, BottomLine, BottomRight}};
 
-void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)
+// The frame's rows one after another: the top row, the side rows between,
+// then the bottom row; a frame of one row gets the bottom row over the top.
+// With `fill` the side rows are blank between their sides, as FillBox would
+// leave them (clipped at column 80); without, the cells between stay as
+// they are.
+static void DrawRows(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t attr, uint8_t style,
+                     bool fill)
 {
-    uint8_t attr = MakeAttr(fg, bg);
     const uint8_t* piece = BorderStyles[style];
     uint8_t n = static_cast<uint8_t>(right - left - 1);
-    // The top row, the side rows between (no cells between their two sides),
-    // then the bottom row; a frame of one row gets the bottom row over the top.
+    uint8_t blanks = fill ? static_cast<uint8_t>((right > 81 ? 80 : right - 1) - left) : 0;
     uint8_t row = top;
     for (uint8_t kind = 0;; ++row) {
         const uint8_t* places = RowPieces[kind];
         RepeatCharAt(left, row, attr, piece[places[0]], 1);
-        RepeatCharAt(static_cast<uint8_t>(left + 1), row, attr, piece[places[1]], kind == 1 ? 0 : n);
+        if (kind == 1)
+            RepeatCharAt(static_cast<uint8_t>(left + 1), row, attr, ' ', blanks);
+        else
+            RepeatCharAt(static_cast<uint8_t>(left + 1), row, attr, piece[places[1]], n);
         RepeatCharAt(right, row, attr, piece[places[2]], 1);
         if (kind == 2)
             return;
@@ -64,11 +71,14 @@ void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t
     }
 }
 
+void DrawFrame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)
+{
+    DrawRows(left, top, right, bottom, MakeAttr(fg, bg), style, false);
+}
+
 void DrawBox(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t fg, uint8_t bg, uint8_t style)
 {
-    DrawFrame(left, top, right, bottom, fg, bg, style);
-    FillBox(static_cast<uint8_t>(left + 1), static_cast<uint8_t>(top + 1), static_cast<uint8_t>(right - 1),
-            static_cast<uint8_t>(bottom - 1), fg, bg);
+    DrawRows(left, top, right, bottom, MakeAttr(fg, bg), style, true);
 }
 
 void CenterTitle(uint8_t left, uint8_t right, uint8_t row, uint8_t fg, uint8_t bg, TextRef title)

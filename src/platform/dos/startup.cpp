@@ -102,20 +102,11 @@ ProcessorChecked:
     # The stack inside the image, and ESP's upper half clear: the compiler's
     # code addresses the stack through ESP.
     movl    $StackTop, %esp
-    jmp     StartUpLast
-
-    # The rest clears the resident data, which lies over the code above, and
-    # so runs from the room after it (com.ld).
-    .section .startup.last, "ax", @progbits
-StartUpLast:
     # Four bytes a store: at 3,000 cycles byte stores took 5 ms of the start.
     # The uninitialised data's last store may reach into the stack, which is
     # painted after it.
     cld
     xorl    %eax, %eax
-    movw    $ResidentBssStart, %di
-    movw    $ResidentBssWords, %cx
-    rep stosw
     movw    $BssStart, %di
     movw    $BssDwords, %cx
     rep stosl
@@ -127,6 +118,16 @@ StartUpLast:
     movb    $0x4A, %ah
     movw    $ProgramParagraphs, %bx
     int     $0x21
+    jmp     StartUpLast
+
+    # The last part clears the resident data, which lies over the code above,
+    # and so runs from the room after it (com.ld).
+    .section .startup.last, "ax", @progbits
+StartUpLast:
+    xorl    %eax, %eax
+    movw    $ResidentBssStart, %di
+    movw    $ResidentBssWords, %cx
+    rep stosw
     calll   _Z11ProgramMainv
     movw    $0x4C00, %ax
     int     $0x21

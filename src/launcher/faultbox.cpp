@@ -175,7 +175,7 @@ void ShowMenuFaults()
     FaultTop = 0;
     FaultLines = MenuFaultsFound > MenuFaultCount ? MenuFaultCount + 1 : MenuFaultCount;
     TButtonMenu* menu = NewButtonMenu(1, 1);
-    InsertButton(menu, NewButton("    OK    "_mik, " "_mik, 32, 15, 0x70, 0x40, 0, 0xF1));
+    InsertButton(menu, NewButton("    OK    "_mik, " "_mik, 32, 15, OkButtonLook));
     OpenWindow(2, 4, 75, 18, MessageAttr, 0, Scheme.WindowShadows, DoubleFrame, " Грешки в менюто "_mik);
     --ConsoleAttr;  // white on red becomes yellow on red
     ShowFaultLines();

@@ -4,12 +4,14 @@
 #include "screen/console.h"
 #include "winstack/winstack.h"
 
+const TButtonLook OkButtonLook = {0x70, 0x40, 0xF1, 0};
+
 void InfoBox(TextRef text, uint8_t attr)
 {
     TButtonMenu* infoMenu = NewButtonMenu(6, 1);
-    InsertButton(infoMenu, NewButton("    OK    "_mik, " "_mik, 21, 6, 0x70, 0x40, 0, 0xF1));
+    InsertButton(infoMenu, NewButton("    OK    "_mik, " "_mik, 21, 6, OkButtonLook));
     OpenWindow(14, 9, 52, 8, attr, 0, Scheme.WindowShadows, DoubleFrame, " Информация "_mik);
-    ConsoleWrite("\r\n"_mik);
+    ConsoleNewLine();
     ConsoleNewLine();
     --ConsoleAttr;  // white on red becomes yellow on red
     WriteCentered(52, false, text);

@@ -80,6 +80,9 @@ bool GameFileExists(TextRef name);
 // The message box: `text` in a window until OK or Esc; `attr` is the whole
 // attribute of the window (frame, fill and text).
 void InfoBox(TextRef text, uint8_t attr);
+// The look of the OK button of the message box and the fault box: black on
+// grey, its shadow on red.
+extern const TButtonLook OkButtonLook;
 
 // The level number dialog.
 extern TextBuf<3> LevelText;  // the digits typed so far (two at most) and one trailing space

@@ -48,7 +48,8 @@ static const uint8_t TitleStart = 20;  // "KALDRO by The Zorvathel"
 void ShowTitle()
 {
     SetUpScreenAndKeyboard();
-    OpenWindow(11, 1, 60, 2, 15, 1, false, SingleFrame, ""_mik);
+    static const TWindowSpec TitleWindow = {11, 1, 60, 2, 15, 1, false, SingleFrame};
+    OpenWindow(TitleWindow, ""_mik);
     --ConsoleAttr;  // white on blue becomes yellow on blue
     WriteCentered(60, false, TextRef{Farewell.Chars + TitleStart, static_cast<uint8_t>(Farewell.Len - TitleStart)});
 }

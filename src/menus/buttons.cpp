@@ -60,10 +60,10 @@ void TButton::operator delete(void* block, decltype(sizeof 0) bytes)
     HeapFree(block, static_cast<uint16_t>(bytes));
 }
 
-TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
-                   uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr)
+__attribute__((noinline)) TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row,
+                                             const TButtonLook& look)
 {
-    return new TButton(caption, hint, column, row, normalAttr, shadeAttr, hintAttr, selectedAttr);
+    return new TButton(caption, hint, column, row, look.NormalAttr, look.ShadeAttr, look.HintAttr, look.SelectedAttr);
 }
 
 // --- the list ---------------------------------------------------------------

@@ -65,8 +65,18 @@ inline bool Scrolls(const TButtonMenu* menu)
     return menu->ShownCount < menu->ScrollCount;
 }
 
-TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, uint8_t normalAttr,
-                   uint8_t shadeAttr, uint8_t hintAttr, uint8_t selectedAttr);
+// A button's attributes, in TButton's order.
+struct TButtonLook {
+    uint8_t NormalAttr, ShadeAttr, SelectedAttr, HintAttr;
+};
+// The look by address: a call with four values fewer on the stack.
+TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row, const TButtonLook& look);
+[[gnu::always_inline]] inline TButton* NewButton(TextRef caption, TextRef hint, uint8_t column, uint8_t row,
+                                                 uint8_t normalAttr, uint8_t shadeAttr, uint8_t hintAttr,
+                                                 uint8_t selectedAttr)
+{
+    return NewButton(caption, hint, column, row, TButtonLook{normalAttr, shadeAttr, selectedAttr, hintAttr});
+}
 TButtonMenu* NewButtonMenu(int16_t capacity, int16_t growthStep);
 // Clamped to ButtonCount..MaxButtonSlots; the entries move to a new array.
 void SetCapacity(TButtonMenu* menu, int16_t capacity);

@@ -25,10 +25,23 @@ extern uint16_t WindowCount;   // number of open windows
 extern uint8_t ShadowAttr;     // attribute painted into shadow cells
 
 void WindowsInit();
-// The frame's top-left corner is (column, row), its bottom-right corner
-// (column + rightMinusLeft, row + bottomMinusTop): the frame is one cell wider
-// and taller than those two. fg and bg make the attribute of frame, fill,
-// title and text (MakeAttr), so a whole attribute may come as fg with bg 0.
-void OpenWindow(uint8_t column, uint8_t row, uint8_t rightMinusLeft, uint8_t bottomMinusTop, uint8_t fg, uint8_t bg,
-                bool shadow, uint8_t style, TextRef title);
+// Where a window opens and how it looks. The frame's top-left corner is
+// (Column, Row), its bottom-right corner (Column + RightMinusLeft, Row +
+// BottomMinusTop): the frame is one cell wider and taller than those two. Fg
+// and Bg make the attribute of frame, fill, title and text (MakeAttr), so a
+// whole attribute may come as Fg with Bg 0.
+struct TWindowSpec {
+    uint8_t Column, Row, RightMinusLeft, BottomMinusTop;
+    uint8_t Fg, Bg;
+    bool Shadow;
+    uint8_t Style;
+};
+// One argument for all of it: a window's look is often a constant, and the
+// call passes its address in a register instead of eight values on the stack.
+void OpenWindow(const TWindowSpec& spec, TextRef title);
+[[gnu::always_inline]] inline void OpenWindow(uint8_t column, uint8_t row, uint8_t rightMinusLeft, uint8_t bottomMinusTop, uint8_t fg,
+                       uint8_t bg, bool shadow, uint8_t style, TextRef title)
+{
+    OpenWindow(TWindowSpec{column, row, rightMinusLeft, bottomMinusTop, fg, bg, shadow, style}, title);
+}
 void CloseWindow();

@@ -2,13 +2,14 @@
 #include "screen/video.h"
 #include "system/heap.h"
 #include "system/pc.h"
+#include "system/resident.h"
 
 // The table is cleared as a whole and each glyph's inked lines that fall in
 // the window are copied in one block: the string instructions take a
 // fifth of the time of a test for every line (20 ms of the start-up on a slow
 // PC). Not inlined: its locals would stay in its caller's frame, which the
-// main block's is, live for the whole run.
-__attribute__((noinline)) void UnpackFont(const uint8_t* font, uint8_t* table, uint8_t firstLine, uint8_t lines)
+// main block's is, live for the whole run. The font is loaded once, at start.
+RUNS_ONCE void UnpackFont(const uint8_t* font, uint8_t* table, uint8_t firstLine, uint8_t lines)
 {
     __builtin_memset(table, 0, static_cast<uint16_t>(256 * lines));
     uint8_t lastLine = static_cast<uint8_t>(firstLine + lines - 1);

@@ -106,16 +106,20 @@ static FarPtr ParseIntoFcb(FarPtr at, FarPtr fcb)
 
 // What DOS reads while it loads the game, when all but the resident part of
 // the program may already be the game's.
-RESIDENT_DATA static uint8_t ExecPath[80];       // the program's name, zero-terminated
-RESIDENT_DATA static uint8_t ExecPathLen;
-RESIDENT_DATA static uint8_t CommandTail[128];  // length byte, up to 126 characters, CR
-RESIDENT_DATA static uint8_t Fcbs[2][37];
-RESIDENT_DATA static ExecBlock Block;
+EXEC_DATA static uint8_t ExecPath[80];       // the program's name, zero-terminated
+EXEC_DATA static uint8_t ExecPathLen;
+EXEC_DATA static uint8_t CommandTail[128];  // length byte, up to 126 characters, CR
+EXEC_DATA static uint8_t Fcbs[2][37];
+EXEC_DATA static ExecBlock Block;
 
 // The tail in its DOS form, the two FCBs parsed from it, the name and the
 // parameter block, where DOS reads them during the load.
 NOT_RESIDENT static void PrepareExec(TextRef program, TextRef tail)
 {
+    // Blank, as the game finds them: DOS copies the tail's buffer and the
+    // FCBs past what it and the parse write into them.
+    __builtin_memset(CommandTail, 0, sizeof CommandTail);
+    __builtin_memset(Fcbs, 0, sizeof Fcbs);
     uint8_t tailLen = tail.Len > 126 ? 126 : tail.Len;
     CommandTail[0] = tailLen;
     for (uint8_t i = 0; i < tailLen; ++i)

@@ -35,25 +35,30 @@ SECTIONS
         *(.rodata.resident .rodata.resident.*)
         *(.data.resident .data.resident.*)
     }
-    /* The start-up code's first part is loaded where the resident data
-       will be: its last part, in the room, clears that data. */
-    .startup ALIGN(2) : {
+    /* The resident data: what the start-up clears, then what the
+       load-and-execute sets before each use. */
+    .resident_bss (NOLOAD) : ALIGN(2) {
         ResidentBssStart = .;
-        KEEP(*(.startup))
-    }
-    .resident_bss ResidentBssStart (NOLOAD) : {
         *(.bss.resident .bss.resident.*)
         . = ALIGN(2);
         ResidentBssEnd = .;
-    }
-    . = MAX(ResidentBssEnd, ResidentBssStart + SIZEOF(.startup));
-    .startup_last : {
+        *(.bss.exec .bss.exec.*)
+        . = ALIGN(2);
         ExecSave = .;
-        KEEP(*(.startup.last))
-        StartUpEnd = .;
     }
+    /* The start-up code and the code that runs once at start-up are loaded
+       where that data lies: the start-up's first part under the data it
+       clears, its last part, which clears it, and the rest under the data
+       of the load-and-execute. */
+    .startup ResidentBssStart : {
+        KEEP(*(.startup))
+        KEEP(*(.startup.last))
+        *(.text.once .text.once.*)
+    }
+    ASSERT(StartUpLast >= ResidentBssEnd, "the start-up code would clear itself")
+    . = MAX(., ExecSave);
     ExecScratchTop = ExecSave + (GiveBackAtExec ? ExecSaveBytes + ExecScratchBytes : 0);
-    ResidentEnd = ALIGN(MAX(ExecScratchTop, StartUpEnd), 16);
+    ResidentEnd = ALIGN(ExecScratchTop, 16);
 
     /* The code begins in the room the start-up code leaves: nothing above
        ExecSave runs after a load-and-execute, so the room need not be blank

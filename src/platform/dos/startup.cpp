@@ -123,6 +123,7 @@ ProcessorChecked:
     # The last part clears the resident data, which lies over the code above,
     # and so runs from the room after it (com.ld).
     .section .startup.last, "ax", @progbits
+    .globl  StartUpLast
 StartUpLast:
     xorl    %eax, %eax
     movw    $ResidentBssStart, %di

@@ -117,9 +117,10 @@ void LauncherMain()
     ShowMenuFaults();
     BuildMainMenu();
     LastChoice = 0;
+    const TWindowSpec mainWindow = {MainLayout.Column, MainLayout.Row, MainLayout.RightMinusLeft,
+                                    MainLayout.BottomMinusTop, 15, Scheme.WindowBack, false, DoubleFrame};
     for (;;) {
-        OpenWindow(MainLayout.Column, MainLayout.Row, MainLayout.RightMinusLeft, MainLayout.BottomMinusTop, 15,
-                   Scheme.WindowBack, false, DoubleFrame, " Главно меню "_mik);
+        OpenWindow(mainWindow, " Главно меню "_mik);
         RunMenu(static_cast<uint8_t>(LastChoice), MainMenu);
         CloseWindow();
         // RunMenu leaves Selected on a button: a game's, or Quit after them.

@@ -26,21 +26,25 @@ static const Registers& VideoBios(Registers& r)
 // when none does. The first two answer only on a VGA, the third on an EGA too.
 static uint8_t AnsweringProbe()
 {
-    Registers r{};
-    r.AX = 0x1C00;  // VGA: size of the video state save buffer
-    r.CX = 0x0007;
-    if (VideoBios(r).AL == 0x1C)
-        return 1;
-    r = Registers{};
-    r.AX = 0x1200;  // VGA: enable video addressing
-    r.BL = 0x32;
-    if (VideoBios(r).AL == 0x12)
-        return 2;
-    r = Registers{};
-    r.AH = 0x12;  // EGA: return configuration information
-    r.BL = 0x10;
-    r.CX = 0xFFFF;
-    return VideoBios(r).CX != 0xFFFF ? 3 : 0;
+    struct Probe {
+        uint16_t AX, BX, CX;
+    };
+    static const Probe Probes[3] = {
+        {0x1C00, 0, 0x0007},     // VGA: size of the video state save buffer; AL = 1Ch
+        {0x1200, 0x32, 0},       // VGA: enable video addressing; AL = 12h
+        {0x1200, 0x10, 0xFFFF},  // EGA: return configuration information; CX changed
+    };
+    for (uint8_t i = 0; i < 3; ++i) {
+        const Probe& p = Probes[i];
+        Registers r{};
+        r.AX = p.AX;
+        r.BX = p.BX;
+        r.CX = p.CX;
+        Intr(0x10, r);
+        if (i < 2 ? r.AL == p.AX >> 8 : r.CX != 0xFFFF)
+            return static_cast<uint8_t>(i + 1);
+    }
+    return 0;
 }
 
 bool IsEgaOrVga()

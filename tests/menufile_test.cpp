@@ -44,6 +44,7 @@ struct FaultCase {
     uint16_t Line;
     std::string Detail;
     int GamesKept;
+    int Found = 1;  // all faults of the file, the first one above among them
 };
 
 TEST(MenuFile, EveryFaultIsToldWithItsLineAndTheGameIsLeftOut)
@@ -58,23 +59,25 @@ TEST(MenuFile, EveryFaultIsToldWithItsLineAndTheGameIsLeftOut)
         {"no equals sign", GameWith("tail") + good, true, FaultNoEquals, 4, "tail", 1},
         {"missing caption", "[game]\nrun = A.EXE\n" + good, true, FaultMissing, 1, "caption", 1},
         {"missing program", "[game]\ncaption = A\n" + good, true, FaultMissing, 1, "run", 1},
+        {"unknown key and no program", "[game]\ncaption = A\ncolour = red\n" + good, true, FaultUnknownKey, 3,
+         "colour", 1, 2},
         {"repeated key", GameWith("run = B.EXE") + good, true, FaultRepeated, 4, "run", 1},
         {"run and linux both", GameWith("linux = duke3d") + good, true, FaultRepeated, 4, "linux", 1},
         {"caption too long", "[game]\ncaption = A caption twenty-seven long\nrun = A.EXE\n" + good, true,
-         FaultCaptionLong, 2, "caption", 1},
+         FaultCaptionLong, 2, "caption", 1, 2},
         {"quoted caption too long for the main menu", "[game]\ncaption = \"" + std::string(29, 'x') +
          "\"\nrun = A.EXE\n" + good, true, FaultCaptionLong, 1, "caption", 1},
         {"hint too long", GameWith("hint = " + std::string(35, 'h')) + good, true, FaultTooLong, 4, "hint", 1},
         {"empty level range", GameWith("levels = 5 3\ntail = %L") + good, true, FaultLevels, 4, "5 3", 1},
         {"levels over 99", GameWith("levels = 1 100\ntail = %L") + good, true, FaultLevels, 4, "1 100", 1},
-        {"levels not numbers", GameWith("levels = one\ntail = %L") + good, true, FaultBadNumber, 4, "levels", 1},
+        {"levels not numbers", GameWith("levels = one\ntail = %L") + good, true, FaultBadNumber, 4, "levels", 1, 2},
         {"tail over 126 bytes", GameWith("tail = " + std::string(127, 't')) + good, true, FaultTailLong, 4, "tail", 1},
         {"levels without %L", GameWith("levels = 1 9\ntail = -warp") + good, true, FaultNoLevelMark, 1, "tail", 1},
         {"%L without levels", GameWith("tail = -warp %L") + good, true, FaultMarkNoLevels, 1, "levels", 1},
         {"no DOS name on DOS", "[game]\ncaption = A\nrun = LONGNAME12.EXE\n" + good, false, FaultNotDosName, 3,
-         "LONGNAME12.EXE", 1},
+         "LONGNAME12.EXE", 1, 2},
         {"a Linux program on DOS", "[game]\ncaption = A\nlinux = chocolate-doom\n" + good, false, FaultNative, 3,
-         "chocolate-doom", 1},
+         "chocolate-doom", 1, 2},
         {"line too long", GameWith("hint = " + std::string(200, 'h')) + good, true, FaultLineLong, 4, "", 1},
         {"too many games", Games(51), true, FaultTooManyGames, 151, "", 50},
         {"too many choices", "[game]\ncaption = A\nrun = A.EXE\n" + std::string([] {
@@ -101,6 +104,7 @@ TEST(MenuFile, EveryFaultIsToldWithItsLineAndTheGameIsLeftOut)
         EXPECT_EQ(MenuFaults[0].Line, c.Line);
         EXPECT_EQ(Str(MenuFaults[0].Detail), c.Detail);
         EXPECT_EQ(MenuGameCount, c.GamesKept);
+        EXPECT_EQ(MenuFaultsFound, c.Found);
         for (uint8_t i = 0; i < MenuGameCount; ++i)
             EXPECT_NE(NodeText(MenuNodes[GameNode(i)], CaptionText).Len, 0);
     }

@@ -377,7 +377,8 @@ static void EndGame()
 {
     if (!InGame)
         return;
-    for (uint8_t n = GameStart; n < NodeCount && !GameBad; ++n)
+    // Every node is checked, so that all of a game's faults are told at once.
+    for (uint8_t n = GameStart; n < NodeCount; ++n)
         CheckNode(n);
     if (GameBad) {
         NodeCount = GameStart;

@@ -17,8 +17,9 @@ std::string Str(TextRef t)
 
 void Parse(const std::string& text, bool nativeRuns = true)
 {
+    std::vector<uint8_t> bytes(text.begin(), text.end());  // the parser changes lines in place
     MenuParseStart(nativeRuns);
-    MenuParseBytes(reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint16_t>(text.size()));
+    MenuParseBytes(bytes.data(), static_cast<uint16_t>(bytes.size()));
     MenuParseEnd();
 }
 
@@ -79,6 +80,8 @@ TEST(MenuFile, EveryFaultIsToldWithItsLineAndTheGameIsLeftOut)
         {"a Linux program on DOS", "[game]\ncaption = A\nlinux = chocolate-doom\n" + good, false, FaultNative, 3,
          "chocolate-doom", 1, 2},
         {"line too long", GameWith("hint = " + std::string(200, 'h')) + good, true, FaultLineLong, 4, "", 1},
+        {"the longest line, CR LF after it", GameWith("hint = " + std::string(153, 'h') + "\r") + good, true,
+         FaultTooLong, 4, "hint", 1},
         {"too many games", Games(51), true, FaultTooManyGames, 151, "", 50},
         {"too many choices", "[game]\ncaption = A\nrun = A.EXE\n" + std::string([] {
              std::string s;
@@ -118,6 +121,38 @@ TEST(MenuFile, ParsingGoesOnToFindEveryFault)
     EXPECT_EQ(MenuFaults[1].Line, 5);
     EXPECT_EQ(MenuFaults[2].Line, 6);  // the game without a program, at its section
     EXPECT_EQ(MenuGameCount, 2);
+}
+
+// The reader hands the file on in pieces that end anywhere, in a line or
+// in its CR LF: the table and the faults are the same whatever their size.
+TEST(MenuFile, PiecesOfAnySizeGiveTheSameTable)
+{
+    const std::string text = "\xEF\xBB\xBF; UTF-8\r\n[game]\r\ncaption = Игра ║\r\nrun = A.EXE\r\nhint = " +
+                             std::string(170, 'h') + "\r\n\r\n[game]\r\ncaption = B\r\nrun = B.EXE\r\n"
+                             "colour = red\r\n[game]\r\ncaption = C\r\nrun = C.EXE\r\ntail = x\r" +
+                             std::string(150, ' ') + "\r\n[game]\ncaption = D\nrun = D.EXE\x1A[game]\n";
+    auto table = [] {
+        std::string t(reinterpret_cast<const char*>(MenuPool), MenuPoolUsed);
+        for (uint8_t n = 0; n < NodeCount; ++n)
+            t += std::string(reinterpret_cast<const char*>(&MenuNodes[n]), sizeof(MenuNode));
+        for (uint8_t f = 0; f < MenuFaultCount; ++f)
+            t += std::to_string(MenuFaults[f].Kind) + " " + std::to_string(MenuFaults[f].Line) + " " +
+                 Str(MenuFaults[f].Detail) + "\n";
+        return t;
+    };
+    Parse(text);
+    ASSERT_EQ(MenuFaultsFound, 3);  // the long line, colour, the CR within a line
+    EXPECT_EQ(MenuGameCount, 1);    // the last, its last line ended by the Ctrl-Z
+    const std::string whole = table();
+    for (size_t piece = 1; piece <= 200; ++piece) {
+        SCOPED_TRACE(piece);
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        MenuParseStart(true);
+        for (size_t at = 0; at < bytes.size(); at += piece)
+            MenuParseBytes(bytes.data() + at, static_cast<uint16_t>(std::min(piece, bytes.size() - at)));
+        MenuParseEnd();
+        ASSERT_EQ(table(), whole);
+    }
 }
 
 TEST(MenuFile, ValuesCommentsAndLineEnds)

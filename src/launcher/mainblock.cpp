@@ -73,10 +73,14 @@ void BuildMainMenu()
     MainMenu->ShownCount = MainLayout.Shown;
     uint8_t hintAttr = MakeAttr(14, Scheme.WindowBack);
     uint8_t column = MainLayout.ButtonColumn;
-    for (uint8_t i = 0; i < MenuGameCount; ++i) {
-        const MenuNode& game = MenuNodes[GameNode(i)];
+    // The games are the nodes without a parent, in the table's order.
+    uint8_t i = 0;
+    for (uint8_t n = 0; n < NodeCount; ++n) {
+        const MenuNode& game = MenuNodes[n];
+        if (game.Parent != NoParent)
+            continue;
         TextRef caption = NodeText(game, CaptionText), hint = NodeText(game, HintText);
-        InsertButton(MainMenu, NewButton(caption, hint.Len != 0 ? hint : " "_mik, column, ListRow(i),
+        InsertButton(MainMenu, NewButton(caption, hint.Len != 0 ? hint : " "_mik, column, ListRow(i++),
                                          Scheme.ButtonAttr, Scheme.ButtonShadowAttr, hintAttr, Scheme.ButtonSelAttr));
     }
     InsertButton(MainMenu, NewButton(QuitCaption, QuitHint, column, MainLayout.QuitRow, Scheme.ButtonAttr,

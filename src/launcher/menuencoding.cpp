@@ -29,17 +29,17 @@ static uint8_t MikByteFor(uint16_t cp)
     if (cp >= 0x410 && cp <= 0x44F)
         return static_cast<uint8_t>(cp - 0x410 + 0x80);
     for (int i = 0; i < 96; ++i)
-        if (Glyphs.CodePoint[i] == cp && cp != 0x20)
+        if (Glyphs.CodePoint[i] == cp)
             return GlyphByte(i);
     return 0;
 }
 
 // The length of the well-formed UTF-8 sequence at `s` (2 to 4), or 0.
-static uint8_t Utf8Length(const uint8_t* s, uint8_t left, uint32_t& cp)
+static uint8_t Utf8Length(const uint8_t* s, const uint8_t* end, uint32_t& cp)
 {
     uint8_t b = s[0];
     uint8_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (n == 0 || n > left)
+    if (n == 0 || n > end - s)
         return 0;
     cp = b & (0x7F >> n);
     for (uint8_t i = 1; i < n; ++i) {
@@ -53,14 +53,14 @@ static uint8_t Utf8Length(const uint8_t* s, uint8_t left, uint32_t& cp)
     return n;
 }
 
-static bool IsUtf8(const uint8_t* s, uint8_t len)
+static bool IsUtf8(const uint8_t* s, const uint8_t* end)
 {
-    for (uint8_t i = 0; i < len;) {
+    while (s < end) {
         uint32_t cp;
-        uint8_t n = s[i] < 0x80 ? 1 : Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        uint8_t n = s[0] < 0x80 ? 1 : Utf8Length(s, end, cp);
         if (n == 0)
             return false;
-        i = static_cast<uint8_t>(i + n);
+        s += n;
     }
     return true;
 }
@@ -73,38 +73,36 @@ static void AppendHex(TextBuf<16>& text, uint32_t value, uint8_t digits)
 
 uint8_t LineToMik(uint8_t* s, uint8_t& lineLen, uint8_t& encoding, TextBuf<16>& glyph)
 {
-    // The length in a register: a store into the line could be one into
-    // `lineLen` as far as the compiler knows, which would load it again for
-    // every byte.
-    const uint8_t len = lineLen;
-    uint8_t out = 0;
-    for (uint8_t i = 0; i < len;) {
-        uint8_t c = s[i];
+    const uint8_t* in = s;
+    const uint8_t* end = s + lineLen;
+    uint8_t* out = s;
+    while (in < end) {
+        uint8_t c = *in;
         if (c < 0x80 || encoding == EncodingMik) {
             // Control characters other than tab, and the blank FFh, are no text.
             if ((c < 0x20 && c != '\t') || c == 0x7F || c == 0xFF)
                 return FaultBadBytes;
-            s[out++] = c;
-            ++i;
+            *out++ = c;
+            ++in;
             continue;
         }
         // The first line with a byte over 7Fh tells the encoding (what is
         // before the byte is ASCII); after it, a UTF-8 line is checked as it
         // is turned into MIK.
         if (encoding == EncodingUnknown) {
-            encoding = IsUtf8(s + i, static_cast<uint8_t>(len - i)) ? EncodingUtf8 : EncodingMik;
+            encoding = IsUtf8(in, end) ? EncodingUtf8 : EncodingMik;
             continue;
         }
-        uint8_t d = i + 1 < len ? s[i + 1] : 0;
+        uint8_t d = in + 1 < end ? in[1] : 0;
         // The Cyrillic letters А-я (D0 90-D0 BF, D1 80-D1 8F), most of what
         // is not ASCII: MIK 80h-BFh.
         if ((c == 0xD0 && d >= 0x90 && d <= 0xBF) || (c == 0xD1 && d >= 0x80 && d <= 0x8F)) {
-            s[out++] = static_cast<uint8_t>(c == 0xD0 ? d - 0x10 : d + 0x30);
-            i = static_cast<uint8_t>(i + 2);
+            *out++ = static_cast<uint8_t>(c == 0xD0 ? d - 0x10 : d + 0x30);
+            in += 2;
             continue;
         }
         uint32_t cp;
-        uint8_t n = Utf8Length(s + i, static_cast<uint8_t>(len - i), cp);
+        uint8_t n = Utf8Length(in, end, cp);
         if (n == 0)
             return FaultBadBytes;
         uint8_t b = cp > 0xFFFF ? 0 : MikByteFor(static_cast<uint16_t>(cp));
@@ -114,9 +112,9 @@ uint8_t LineToMik(uint8_t* s, uint8_t& lineLen, uint8_t& encoding, TextBuf<16>& 
             AppendHex(glyph, cp, cp > 0xFFFF ? 6 : 4);
             return FaultNoGlyph;
         }
-        s[out++] = b;
-        i = static_cast<uint8_t>(i + n);
+        *out++ = b;
+        in += n;
     }
-    lineLen = out;
+    lineLen = static_cast<uint8_t>(out - s);
     return NoMenuFault;
 }

@@ -8,25 +8,32 @@ MenuFault MenuFaults[MaxFaults];
 uint8_t MenuFaultCount;
 uint16_t MenuFaultsFound;
 
-static uint16_t LineNumber;     // of the line being parsed
-static bool NativeRuns;         // the platform runs programs of its own
-static uint8_t Encoding;        // of the file, once a line with a byte over 7Fh has told it
-
-// The game being read: its first node and the pool's use before it, so that
-// a game with a fault can be taken back whole.
-static uint8_t GameStart;
-static uint16_t GamePoolStart;
-static bool InGame, GameBad;
-// The node each depth's last section made (0 game, 1 choice, 2 subchoice);
-// NoParent where that section was refused and its keys are skipped.
-static uint8_t Current[3];
-static uint8_t Depth;
-static uint16_t LastNoteLine;   // the line of the last note line read
-// The line being put together from the bytes as they come.
-static uint8_t Line[MaxLineBytes];
-static uint8_t LineLen;
-static bool LineTooLong;
-static bool AtEnd;  // Ctrl-Z, DOS's old end of a text file, was read
+// What the parser knows between lines, set to zeros at the start but for
+// Current.
+static struct {
+    uint16_t LineNumber;    // of the line being parsed
+    bool NativeRuns;        // the platform runs programs of its own
+    uint8_t Encoding;       // of the file, once a line with a byte over 7Fh has told it
+    // The game being read: its first node and the pool's use before it, so
+    // that a game with a fault can be taken back whole.
+    uint8_t GameStart;
+    uint16_t GamePoolStart;
+    bool InGame, GameBad;
+    // The node each depth's last section made (0 game, 1 choice, 2
+    // subchoice); NoParent before any, Refused where that section was refused
+    // and its keys are skipped.
+    uint8_t Current[3];
+    uint8_t Depth;
+    uint16_t LastNoteLine;  // the line of the last note line read
+    uint8_t LineLen;        // of Line
+    bool LineTooLong;       // more came than Line holds
+    bool LineOdd;           // a byte of it is no printable ASCII
+    bool AtEnd;             // Ctrl-Z, DOS's old end of a text file, was read
+} P;
+// A line that one piece of the file begins and a later one ends, put
+// together here (a line within one piece is parsed where it is): room for
+// the longest line and its CR.
+static uint8_t Line[MaxLineBytes + 1];
 
 // --- texts --------------------------------------------------------------
 
@@ -67,46 +74,101 @@ static constexpr WordList MakeWordList()
 }
 static constexpr WordList Words = MakeWordList();
 
-// Word `w` of MenuWords: its length byte.
-static const uint8_t* WordAt(uint8_t w)
+// Where each word of MenuWords starts in Words, and the word of each value
+// of WordHash (NoWord for none), made while compiling.
+const uint8_t WordCount = sizeof MenuWords / sizeof MenuWords[0];
+const uint8_t NoWord = 0xFF;
+
+// Of a name's first and last letters and its length; `| 0x20` makes a
+// letter small. The words of MenuWords all give different values.
+static constexpr uint8_t WordHash(uint8_t first, uint8_t last, uint8_t len)
 {
-    const uint8_t* at = Words.Bytes;
-    for (; w > 0; --w)
-        at += 1 + at[0];
-    return at;
+    return static_cast<uint8_t>((3 * ((first | 0x20) + len) + (last | 0x20)) & 31);
 }
+
+struct WordIndex {
+    uint8_t Start[WordCount];
+    uint8_t OfHash[32];
+    bool Sound;  // every word small letters, no two of the same value
+};
+static constexpr WordIndex MakeWordIndex()
+{
+    WordIndex index{};
+    index.Sound = true;
+    for (uint8_t& w : index.OfHash)
+        w = NoWord;
+    size_t at = 0;
+    for (uint8_t w = 0; w < WordCount; ++w) {
+        index.Start[w] = static_cast<uint8_t>(at);
+        uint8_t len = Words.Bytes[at];
+        for (size_t i = 1; i <= len; ++i)
+            if (Words.Bytes[at + i] < 'a' || Words.Bytes[at + i] > 'z')
+                index.Sound = false;
+        uint8_t& slot = index.OfHash[WordHash(Words.Bytes[at + 1], Words.Bytes[at + len], len)];
+        if (slot != NoWord)
+            index.Sound = false;
+        slot = w;
+        at += 1 + len;
+    }
+    return index;
+}
+static constexpr WordIndex Index = MakeWordIndex();
+static_assert(Index.Sound, "the words of MenuWords are small letters and WordHash tells them apart");
 
 // Word `w` of MenuWords as a text.
 static TextRef Word(uint8_t w)
 {
-    const uint8_t* at = WordAt(w);
+    const uint8_t* at = Words.Bytes + Index.Start[w];
     return TextRef{at + 1, at[0]};
 }
 
-// Which of the words from..to-1 of MenuWords `text` is, apart from case; `to` for none.
-static uint8_t WhichWord(TextRef text, uint8_t from, uint8_t to)
+// Which word of MenuWords `text` is, apart from case; NoWord for none. The
+// words are small letters only, so that `| 0x20` compares a letter in either
+// case with them and nothing else.
+static uint8_t WhichWord(TextRef text)
 {
-    for (const uint8_t* word = WordAt(from); from < to; ++from, word += 1 + word[0]) {
-        if (text.Len != word[0])
-            continue;
-        uint8_t i = 0;
-        while (i < text.Len && LowerAscii(text.Chars[i]) == word[1 + i])
-            ++i;
-        if (i == text.Len)
-            break;
-    }
-    return from;
+    uint8_t len = text.Len;
+    if (len == 0)
+        return NoWord;
+    uint8_t w = Index.OfHash[WordHash(text.Chars[0], text.Chars[len - 1], len)];
+    if (w == NoWord)
+        return NoWord;
+    const uint8_t* word = Words.Bytes + Index.Start[w];
+    if (word[0] != len)
+        return NoWord;
+    for (uint8_t i = 0; i < len; ++i)
+        if ((text.Chars[i] | 0x20) != word[1 + i])
+            return NoWord;
+    return w;
 }
 
-static TextRef Trimmed(TextRef t)
+// The first byte from `at` on that is no space, or `end`.
+static uint8_t* SkipSpaces(uint8_t* at, uint8_t* end)
 {
-    while (t.Len > 0 && IsSpace(t.Chars[0])) {
-        ++t.Chars;
-        --t.Len;
-    }
-    while (t.Len > 0 && IsSpace(t.Chars[t.Len - 1]))
-        --t.Len;
-    return t;
+    while (at < end && IsSpace(*at))
+        ++at;
+    return at;
+}
+
+// `end` moved back over the spaces before it, no further than `start`.
+static uint8_t* TrimEnd(uint8_t* start, uint8_t* end)
+{
+    while (end > start && IsSpace(end[-1]))
+        --end;
+    return end;
+}
+
+// The first `c` from `at` on, or `end`.
+static uint8_t* Find(uint8_t* at, uint8_t* end, uint8_t c)
+{
+    while (at < end && *at != c)
+        ++at;
+    return at;
+}
+
+static TextRef Between(const uint8_t* start, const uint8_t* end)
+{
+    return TextRef{start, static_cast<uint8_t>(end - start)};
 }
 
 
@@ -115,8 +177,8 @@ static TextRef Trimmed(TextRef t)
 static void FaultAt(uint16_t line, MenuFaultKind kind, TextRef detail)
 {
     ++MenuFaultsFound;
-    if (InGame)
-        GameBad = true;
+    if (P.InGame)
+        P.GameBad = true;
     if (MenuFaultCount == MaxFaults)
         return;
     MenuFault& f = MenuFaults[MenuFaultCount++];
@@ -128,7 +190,7 @@ static void FaultAt(uint16_t line, MenuFaultKind kind, TextRef detail)
 
 static void Fault(MenuFaultKind kind, TextRef detail = TextRef{nullptr, 0})
 {
-    FaultAt(LineNumber, kind, detail);
+    FaultAt(P.LineNumber, kind, detail);
 }
 
 void MenuFileFault(MenuFaultKind kind)
@@ -136,47 +198,53 @@ void MenuFileFault(MenuFaultKind kind)
     Fault(kind);
 }
 
-// Puts a text into the pool; 0 when it does not fit (a fault).
-static uint16_t AddText(TextRef text)
+// Makes room in the pool for a text of `len` characters, its length byte
+// set: its offset, or 0 when it does not fit (a fault).
+static uint16_t NewText(uint8_t len)
 {
-    if (MenuPoolUsed + 1 + text.Len > MenuPoolBytes) {
+    uint16_t at = MenuPoolUsed;
+    if (at + 1 + len > MenuPoolBytes) {
         Fault(FaultTooMany);
         return 0;
     }
-    uint16_t at = MenuPoolUsed;
-    MenuPool[at] = text.Len;
-    __builtin_memcpy(MenuPool + at + 1, text.Chars, text.Len);
-    MenuPoolUsed = static_cast<uint16_t>(MenuPoolUsed + 1 + text.Len);
+    MenuPool[at] = len;
+    MenuPoolUsed = static_cast<uint16_t>(at + 1 + len);
+    return at;
+}
+
+// Puts a text into the pool; 0 when it does not fit (a fault).
+static uint16_t AddText(TextRef text)
+{
+    uint16_t at = NewText(text.Len);
+    if (at != 0)
+        __builtin_memcpy(MenuPool + at + 1, text.Chars, text.Len);
     return at;
 }
 
 // --- values -------------------------------------------------------------
 
-// Reads a decimal number of 0 to 255 from `at`, skipping spaces before it.
-static bool ReadNumber(TextRef& at, uint8_t& value)
-{
-    at = Trimmed(at);
-    uint16_t v = 0;
-    uint8_t digits = 0;
-    while (at.Len > 0 && at.Chars[0] >= '0' && at.Chars[0] <= '9') {
-        v = static_cast<uint16_t>(v * 10 + (at.Chars[0] - '0'));
-        if (v > 255)
-            return false;
-        ++at.Chars;
-        --at.Len;
-        ++digits;
-    }
-    value = static_cast<uint8_t>(v);
-    return digits > 0 && (at.Len == 0 || IsSpace(at.Chars[0]));
-}
-
-// `count` numbers and nothing after them.
+// `count` numbers of 0 to 255 with spaces between them, and nothing else.
+// Each number is stored as it is read, even when what follows it is wrong.
 static bool ReadNumbers(TextRef value, uint8_t* into, uint8_t count)
 {
-    for (uint8_t i = 0; i < count; ++i)
-        if (!ReadNumber(value, into[i]))
+    const uint8_t* at = value.Chars;
+    const uint8_t* end = at + value.Len;
+    for (;;) {
+        while (at < end && IsSpace(*at))
+            ++at;
+        if (count-- == 0)
+            return at == end;
+        const uint8_t* digits = at;
+        uint16_t v = 0;
+        for (; at < end && static_cast<uint8_t>(*at - '0') < 10; ++at) {
+            v = static_cast<uint16_t>(v * 10 + (*at - '0'));
+            if (v > 255)
+                return false;
+        }
+        *into++ = static_cast<uint8_t>(v);
+        if (at == digits || (at < end && !IsSpace(*at)))
             return false;
-    return Trimmed(value).Len == 0;
+    }
 }
 
 // A DOS file name: one to eight characters, a dot and up to three more.
@@ -259,19 +327,18 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
             Fault(FaultCaptionLong, name);
             return;
         }
-        TextBuf<MainCaptionWidth> padded;
-        if (!quoted) {
-            uint8_t left = static_cast<uint8_t>((MainCaptionWidth - value.Len) / 2);
-            for (uint8_t i = 0; i < MainCaptionWidth; ++i)
-                padded.Chars[i] = i >= left && i < left + value.Len ? value.Chars[i - left] : ' ';
-            padded.Len = MainCaptionWidth;
-            value = padded;
+        uint8_t width = quoted ? value.Len : MainCaptionWidth;
+        uint16_t at = NewText(width);
+        node.Texts[CaptionText] = at;
+        if (at != 0) {
+            uint8_t* chars = MenuPool + at + 1;
+            __builtin_memset(chars, ' ', width);
+            __builtin_memcpy(chars + (width - value.Len) / 2, value.Chars, value.Len);
         }
-        node.Texts[CaptionText] = AddText(value);
         return;
     }
     case KeyLinux:
-        if (!NativeRuns) {
+        if (!P.NativeRuns) {
             Fault(FaultNative, value);
             return;
         }
@@ -282,7 +349,7 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
             Fault(FaultMissing, name);
             return;
         }
-        if (key.Kind == KeyProgram && !NativeRuns && !IsDosName(value)) {
+        if (key.Kind == KeyProgram && !P.NativeRuns && !IsDosName(value)) {
             Fault(FaultNotDosName, value);
             return;
         }
@@ -315,7 +382,7 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
     case KeyNote: {
         // The note's lines are one text each, one after another in the pool.
         bool first = node.NoteLines == 0;
-        if (!first && LastNoteLine + 1 != LineNumber)
+        if (!first && P.LastNoteLine + 1 != P.LineNumber)
             return Fault(FaultNoteApart, name);
         uint16_t at = AddText(value);
         if (at == 0)
@@ -323,7 +390,7 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
         if (first)
             node.NoteFirst = at;
         ++node.NoteLines;
-        LastNoteLine = LineNumber;
+        P.LastNoteLine = P.LineNumber;
         return;
     }
     }
@@ -375,17 +442,17 @@ static void CheckNode(uint8_t n)
 // Checks the game being read and keeps it when sound, else takes it back.
 static void EndGame()
 {
-    if (!InGame)
+    if (!P.InGame)
         return;
     // Every node is checked, so that all of a game's faults are told at once.
-    for (uint8_t n = GameStart; n < NodeCount; ++n)
+    for (uint8_t n = P.GameStart; n < NodeCount; ++n)
         CheckNode(n);
-    if (GameBad) {
-        NodeCount = GameStart;
-        MenuPoolUsed = GamePoolStart;
+    if (P.GameBad) {
+        NodeCount = P.GameStart;
+        MenuPoolUsed = P.GamePoolStart;
         --MenuGameCount;
     }
-    InGame = false;
+    P.InGame = false;
 }
 
 // Current[d] of a section that was refused: its keys and its choices are
@@ -394,35 +461,36 @@ const uint8_t Refused = 0xFE;
 
 static void StartSection(TextRef name)
 {
-    uint8_t depth = static_cast<uint8_t>(WhichWord(name, MenuKeyCount, MenuKeyCount + 3) - MenuKeyCount);
-    if (depth == 3)
+    // 0 game, 1 choice, 2 subchoice; a key's word or none wraps past them.
+    uint8_t depth = static_cast<uint8_t>(WhichWord(name) - MenuKeyCount);
+    if (depth >= 3)
         return Fault(FaultUnknownSection, name);
-    Depth = depth;
+    P.Depth = depth;
     for (uint8_t d = depth; d < 3; ++d)
-        Current[d] = NoParent;
-    uint8_t parent = depth == 0 ? NoParent : Current[depth - 1];
+        P.Current[d] = NoParent;
+    uint8_t parent = depth == 0 ? NoParent : P.Current[depth - 1];
     if (depth == 0) {
         EndGame();
-        Current[0] = Refused;
+        P.Current[0] = Refused;
         if (MenuGameCount == MaxGames)
             return Fault(FaultTooManyGames);
         if (NodeCount == MaxNodes)
             return Fault(FaultTooMany);
-        InGame = true;
-        GameBad = false;
-        GameStart = NodeCount;
-        GamePoolStart = MenuPoolUsed;
+        P.InGame = true;
+        P.GameBad = false;
+        P.GameStart = NodeCount;
+        P.GamePoolStart = MenuPoolUsed;
         ++MenuGameCount;
     } else {
         if (parent == NoParent)
             return Fault(FaultNoSection, name);
-        Current[depth] = Refused;
+        P.Current[depth] = Refused;
         if (parent == Refused)
             return;
         if (MenuNodes[parent].Children == MaxChoices) {
-            bool bad = GameBad;  // the choice is refused, its game kept
+            bool bad = P.GameBad;  // the choice is refused, its game kept
             Fault(FaultTooManyChoices);
-            GameBad = bad;
+            P.GameBad = bad;
             return;
         }
         if (NodeCount == MaxNodes)
@@ -434,156 +502,166 @@ static void StartSection(TextRef name)
     node = MenuNode{};
     node.Parent = parent;
     node.First = NoFirst;
-    node.Line = LineNumber;
-    Current[depth] = n;
+    node.Line = P.LineNumber;
+    P.Current[depth] = n;
 }
 
 void MenuParseStart(bool nativeRuns)
 {
-    NativeRuns = nativeRuns;
+    __builtin_memset(&P, 0, sizeof P);
+    P.NativeRuns = nativeRuns;
+    __builtin_memset(P.Current, NoParent, sizeof P.Current);
     NodeCount = 0;
     MenuGameCount = 0;
     MenuPoolUsed = 1;
-    LineNumber = 0;
     MenuFaultCount = 0;
     MenuFaultsFound = 0;
-    Encoding = EncodingUnknown;
-    InGame = false;
-    Depth = 0;
-    Current[0] = Current[1] = Current[2] = NoParent;
-    LastNoteLine = 0;
-    LineLen = 0;
-    LineTooLong = false;
-    AtEnd = false;
 }
 
-void MenuParseLine(uint8_t* s, uint8_t len, bool tooLong)
+// A key's line from its first byte `at`, which is neither a space nor ';'
+// nor '['; `end` is the line's end without its spaces.
+static void KeyLine(uint8_t* at, uint8_t* end)
 {
-    ++LineNumber;
-    if (tooLong)
-        return Fault(FaultLineLong);
-    if (LineNumber == 1 && len >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) {
-        s += 3;  // UTF-8's byte order mark
-        len = static_cast<uint8_t>(len - 3);
-        Encoding = EncodingUtf8;
-    }
-    TextBuf<16> glyph;
-    glyph.Len = 0;
-    uint8_t fault = LineToMik(s, len, Encoding, glyph);
-    if (fault != NoMenuFault)
-        return Fault(static_cast<MenuFaultKind>(fault), glyph);
-    TextRef line = Trimmed(TextRef{s, len});
-    if (line.Len == 0 || line.Chars[0] == ';')
-        return;
-    if (line.Chars[0] == '[') {
-        uint8_t end = 1;
-        while (end < line.Len && line.Chars[end] != ']')
-            ++end;
-        if (end == line.Len)
-            return Fault(FaultUnknownSection, line);
-        return StartSection(Trimmed(TextRef{line.Chars + 1, static_cast<uint8_t>(end - 1)}));
-    }
-    uint8_t eq = 0;
-    while (eq < line.Len && line.Chars[eq] != '=')
-        ++eq;
-    if (eq == line.Len)
-        return Fault(FaultNoEquals, line);
-    TextRef name = Trimmed(TextRef{line.Chars, eq});
-    TextRef value = Trimmed(TextRef{line.Chars + eq + 1, static_cast<uint8_t>(line.Len - eq - 1)});
-    bool quoted = value.Len >= 1 && value.Chars[0] == '"';
-    if (quoted) {
-        // The text between the quotes, as it is; a comment may follow.
-        uint8_t close = 1;
-        while (close < value.Len && value.Chars[close] != '"')
-            ++close;
-        value = TextRef{value.Chars + 1, static_cast<uint8_t>(close - 1)};
-    } else {
-        // A comment starts with a ; after a space.
-        for (uint8_t i = 1; i < value.Len; ++i)
-            if (value.Chars[i] == ';' && IsSpace(value.Chars[i - 1]))
-                value = Trimmed(TextRef{value.Chars, i});
-    }
-    uint8_t k = WhichWord(name, 0, MenuKeyCount);
-    if (k == MenuKeyCount)
+    uint8_t* eq = Find(at, end, '=');
+    if (eq == end)
+        return Fault(FaultNoEquals, Between(at, end));
+    TextRef name = Between(at, TrimEnd(at, eq));
+    uint8_t k = WhichWord(name);
+    if (k >= MenuKeyCount)
         return Fault(FaultUnknownKey, name);
-    uint8_t n = Current[Depth];
+    uint8_t n = P.Current[P.Depth];
     if (n == NoParent)
         return Fault(FaultNoSection, name);
     if (n == Refused)
         return;
-    if ((Keys[k].Where & (1 << Depth)) == 0)
+    const MenuKey& key = Keys[k];
+    if ((key.Where & (1 << P.Depth)) == 0)
         return Fault(FaultUnknownKey, name);
     MenuNode& node = MenuNodes[n];
     uint16_t bit = static_cast<uint16_t>(1u << k);
-    if ((node.Set & bit) != 0 && Keys[k].Kind != KeyNote)
+    if ((node.Set & bit) != 0 && key.Kind != KeyNote)
         return Fault(FaultRepeated, name);
-    bool program = Keys[k].Kind == KeyLinux || (Keys[k].Kind == KeyProgram && Keys[k].Field == ProgramText);
+    bool program = key.Kind == KeyLinux || (key.Kind == KeyProgram && key.Field == ProgramText);
     if (program && node.Texts[ProgramText] != 0)  // run and linux name the same program
         return Fault(FaultRepeated, name);
     node.Set |= bit;
-    SetKey(node, k, value, quoted);
+
+    uint8_t* value = SkipSpaces(eq + 1, end);
+    bool quoted = value < end && *value == '"';
+    if (quoted) {
+        // The text between the quotes, as it is; a comment may follow.
+        ++value;
+        end = Find(value, end, '"');
+    } else {
+        // A comment starts with a ; after a space.
+        for (uint8_t* c = value + 1; c < end; ++c)
+            if (*c == ';' && IsSpace(c[-1])) {
+                end = TrimEnd(value, c);
+                break;
+            }
+    }
+    SetKey(node, k, Between(value, end), quoted);
 }
 
-static void EndLine()
+// A whole line as it came, its line end not included; `len` past
+// MaxLineBytes + 1 is a line too long, whose bytes are not all there.
+// `odd` when a byte of it may be no printable ASCII: only then is it
+// checked and turned into MIK.
+static void EndLine(uint8_t* s, uint16_t len16, bool odd)
 {
-    if (LineLen > 0 && Line[LineLen - 1] == '\r')
-        --LineLen;
-    MenuParseLine(Line, LineLen, LineTooLong);
-    LineLen = 0;
-    LineTooLong = false;
+    ++P.LineNumber;
+    if (len16 != 0 && len16 <= MaxLineBytes + 1 && s[len16 - 1] == '\r')
+        --len16;
+    if (len16 > MaxLineBytes)
+        return Fault(FaultLineLong);
+    uint8_t len = static_cast<uint8_t>(len16);
+    if (odd) {
+        if (P.LineNumber == 1 && len >= 3 && s[0] == 0xEF && s[1] == 0xBB && s[2] == 0xBF) {
+            s += 3;  // UTF-8's byte order mark
+            len = static_cast<uint8_t>(len - 3);
+            P.Encoding = EncodingUtf8;
+        }
+        TextBuf<16> glyph;
+        glyph.Len = 0;
+        uint8_t fault = LineToMik(s, len, P.Encoding, glyph);
+        if (fault != NoMenuFault)
+            return Fault(static_cast<MenuFaultKind>(fault), glyph);
+    }
+    uint8_t* end = s + len;
+    uint8_t* at = SkipSpaces(s, end);
+    if (at == end || *at == ';')
+        return;
+    end = TrimEnd(at, end);
+    if (*at != '[')
+        return KeyLine(at, end);
+    uint8_t* close = Find(at + 1, end, ']');
+    if (close == end)
+        return Fault(FaultUnknownSection, Between(at, end));
+    at = SkipSpaces(at + 1, close);
+    StartSection(Between(at, TrimEnd(at, close)));
+}
+
+// Adds bytes to the line put together in Line; what does not fit makes it
+// a line too long.
+static void Carry(const uint8_t* bytes, uint16_t len, bool odd)
+{
+    P.LineOdd = P.LineOdd || odd;
+    uint16_t room = static_cast<uint16_t>(sizeof Line - P.LineLen);
+    if (len > room) {
+        len = room;
+        P.LineTooLong = true;
+    }
+    __builtin_memcpy(Line + P.LineLen, bytes, len);
+    P.LineLen = static_cast<uint8_t>(P.LineLen + len);
+}
+
+static void EndCarriedLine()
+{
+    EndLine(Line, P.LineTooLong ? 0xFFFF : P.LineLen, P.LineOdd);
+    P.LineLen = 0;
+    P.LineTooLong = P.LineOdd = false;
 }
 
 void MenuParseEnd()
 {
-    if (LineLen > 0 || LineTooLong)
-        EndLine();
+    if (P.LineLen > 0 || P.LineTooLong)
+        EndCarriedLine();
     EndGame();
 }
 
-
-// The common byte goes into the line; a line end, a Ctrl-Z or a byte past
-// the longest line are the rare ones.
-static inline void FeedByte(uint8_t c)
+void MenuParseBytes(uint8_t* bytes, uint16_t len)
 {
-    if (c >= 0x20 && LineLen < MaxLineBytes && !AtEnd) {
-        Line[LineLen++] = c;
-        return;
-    }
-    if (AtEnd)
-        return;
-    if (c == '\n')
-        EndLine();
-    else if (c == 0x1A)
-        AtEnd = true;
-    else if (LineLen < MaxLineBytes)
-        Line[LineLen++] = c;
-    else
-        LineTooLong = true;
-}
-
-void MenuParseBytes(const uint8_t* bytes, uint16_t len)
-{
-    // The line's length is kept in a register here: a store into Line could
-    // be one into LineLen as far as the compiler knows, which would load it
-    // again for every byte.
-    uint8_t lineLen = LineLen;
-    for (uint16_t i = 0; i < len && !AtEnd; ++i) {
-        uint8_t c = bytes[i];
-        if (c >= 0x20 && lineLen < MaxLineBytes) {
-            Line[lineLen++] = c;
-            continue;
+    uint8_t* end = bytes + len;
+    while (bytes < end && !P.AtEnd) {
+        // One pass over a line's bytes finds its end and whether any of
+        // them is no printable ASCII; a CR before the LF is its line end.
+        uint8_t* at = bytes;
+        bool odd = false;
+        uint8_t c = 0;
+        for (; at < end; ++at) {
+            c = *at;
+            if (static_cast<uint8_t>(c - 0x20) < 0x5F)
+                continue;
+            if (c == '\n' || c == 0x1A)
+                break;
+            if (c != '\r' || at + 1 == end || at[1] != '\n')
+                odd = true;
         }
-        LineLen = lineLen;
-        FeedByte(c);
-        lineLen = LineLen;
+        uint16_t n = static_cast<uint16_t>(at - bytes);
+        if (at == end || c == 0x1A) {
+            // The line goes on in the next piece, or the text ends: it is
+            // parsed then, or by MenuParseEnd.
+            P.AtEnd = at != end;
+            return Carry(bytes, n, odd);
+        }
+        if (P.LineLen > 0 || P.LineTooLong) {
+            Carry(bytes, n, odd);
+            EndCarriedLine();
+        } else {
+            EndLine(bytes, n, odd);
+        }
+        bytes = at + 1;
     }
-    LineLen = lineLen;
-}
-
-static void FeedText(TextRef text)
-{
-    for (uint8_t i = 0; i < text.Len; ++i)
-        FeedByte(text.Chars[i]);
 }
 
 // The word a control byte of the compacted text stands for (TokenOfWord
@@ -597,23 +675,31 @@ static uint8_t WordOfToken(uint8_t c)
     return c == 0x08 ? MenuKeyCount : c == 0x0B ? MenuKeyCount + 1 : c == 0x0C ? MenuKeyCount + 2 : 0xFF;
 }
 
+static void PutByte(uint8_t c)
+{
+    Carry(&c, 1, true);
+}
+
 void MenuParseBuiltIn()
 {
-    Encoding = EncodingMik;  // compacted in MIK
+    P.Encoding = EncodingMik;  // compacted in MIK
     for (uint16_t i = 0; i < BuiltInMenuBytes; ++i) {
         uint8_t c = BuiltInMenu[i];
-        if (c >= 0x20 || c == '\n') {
-            FeedByte(c);
+        if (c == '\n') {
+            EndCarriedLine();
+        } else if (c >= 0x20) {
+            PutByte(c);
         } else if (c <= 0x07) {
             for (uint8_t n = 0; n <= c; ++n)
-                FeedByte(' ');
+                PutByte(' ');
         } else {
             uint8_t w = WordOfToken(c);
             bool section = w >= MenuKeyCount;
             if (section)
-                FeedByte('[');
-            FeedText(Word(w));
-            FeedByte(section ? ']' : '=');
+                PutByte('[');
+            TextRef word = Word(w);
+            Carry(word.Chars, word.Len, true);
+            PutByte(section ? ']' : '=');
         }
     }
 }

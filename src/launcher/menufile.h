@@ -111,11 +111,9 @@ extern uint16_t MenuFaultsFound;  // all of them, kept or not
 // (DOS), a Linux program is refused, and so is a program name that is no DOS name.
 void MenuParseStart(bool nativeRuns);
 // The file's bytes as they come, in pieces of any size: lines end in LF or
-// CR LF, a Ctrl-Z ends the text. A line may be UTF-8, MIK or ASCII.
-void MenuParseBytes(const uint8_t* bytes, uint16_t len);
-// One line without its line end; a line longer than MaxLineBytes comes cut,
-// with `tooLong`. The line is changed in place.
-void MenuParseLine(uint8_t* line, uint8_t len, bool tooLong);
+// CR LF, a Ctrl-Z ends the text. A line may be UTF-8, MIK or ASCII. The
+// bytes are changed in place: a line is turned into MIK where it is.
+void MenuParseBytes(uint8_t* bytes, uint16_t len);
 // Ends the text: the last line, then the last game, which is checked and
 // kept when it is sound.
 void MenuParseEnd();

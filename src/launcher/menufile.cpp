@@ -193,6 +193,14 @@ static void Fault(MenuFaultKind kind, TextRef detail = TextRef{nullptr, 0})
     FaultAt(P.LineNumber, kind, detail);
 }
 
+// A fault of the line that names its key or section (or the value, where
+// it says so): one argument fewer at each of the many places that tell one.
+static TextRef Named;
+static void FaultNamed(MenuFaultKind kind)
+{
+    Fault(kind, Named);
+}
+
 void MenuFileFault(MenuFaultKind kind)
 {
     Fault(kind);
@@ -213,7 +221,7 @@ static uint16_t NewText(uint8_t len)
 }
 
 // Puts a text into the pool; 0 when it does not fit (a fault).
-static uint16_t AddText(TextRef text)
+__attribute__((noinline)) static uint16_t AddText(TextRef text)
 {
     uint16_t at = NewText(text.Len);
     if (at != 0)
@@ -312,11 +320,10 @@ static bool WindowFits(const uint8_t* w)
 static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
 {
     const MenuKey& key = Keys[k];
-    TextRef name = Word(k);
+    Named = Word(k);  // as the format spells it
     bool numbers = key.Kind >= KeyLevels && key.Kind <= KeyRow;
     if (!numbers && value.Len > key.Longest) {
-        Fault(key.Kind == KeyCaption ? FaultCaptionLong : key.Kind == KeyTail ? FaultTailLong : FaultTooLong,
-              name);
+        FaultNamed(key.Kind == KeyCaption ? FaultCaptionLong : key.Kind == KeyTail ? FaultTailLong : FaultTooLong);
         return;
     }
     switch (key.Kind) {
@@ -324,7 +331,7 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
         // A caption in quotes is kept as written; else it is centred on a
         // main-menu button's width, a space at both ends for the highlight marks.
         if (!quoted && value.Len > MainCaptionWidth - 2) {
-            Fault(FaultCaptionLong, name);
+            FaultNamed(FaultCaptionLong);
             return;
         }
         uint8_t width = quoted ? value.Len : MainCaptionWidth;
@@ -339,18 +346,20 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
     }
     case KeyLinux:
         if (!P.NativeRuns) {
-            Fault(FaultNative, value);
+            Named = value;
+            FaultNamed(FaultNative);
             return;
         }
         node.Native = true;
         [[fallthrough]];
     case KeyProgram:
         if (value.Len == 0) {
-            Fault(FaultMissing, name);
+            FaultNamed(FaultMissing);
             return;
         }
         if (key.Kind == KeyProgram && !P.NativeRuns && !IsDosName(value)) {
-            Fault(FaultNotDosName, value);
+            Named = value;
+            FaultNamed(FaultNotDosName);
             return;
         }
         // A Linux program is found by the platform when it runs, perhaps on
@@ -369,21 +378,24 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
     case KeyNoteWindow:
     case KeyRow: {
         // Numbers into the node's bytes the key's row names; a game with a
-        // fault is not kept, so what a bad value leaves there is never read.
+        // fault is not kept, and what a bad value leaves there is read only
+        // by the checks at the game's end.
         uint8_t* into = reinterpret_cast<uint8_t*>(&node) + key.Field;
         if (!ReadNumbers(value, into, key.Longest) || (key.Kind == KeyRow && into[0] == 0))
-            return Fault(FaultBadNumber, name);
-        if (key.Kind == KeyLevels && (into[0] > into[1] || into[1] > 99))
-            return Fault(FaultLevels, value);
+            return FaultNamed(FaultBadNumber);
+        if (key.Kind == KeyLevels && (into[0] > into[1] || into[1] > 99)) {
+            Named = value;
+            return FaultNamed(FaultLevels);
+        }
         if ((key.Kind == KeyWindow || key.Kind == KeyNoteWindow) && !WindowFits(into))
-            Fault(FaultWindow, name);
+            FaultNamed(FaultWindow);
         return;
     }
     case KeyNote: {
         // The note's lines are one text each, one after another in the pool.
         bool first = node.NoteLines == 0;
         if (!first && P.LastNoteLine + 1 != P.LineNumber)
-            return Fault(FaultNoteApart, name);
+            return FaultNamed(FaultNoteApart);
         uint16_t at = AddText(value);
         if (at == 0)
             return;
@@ -461,10 +473,11 @@ const uint8_t Refused = 0xFE;
 
 static void StartSection(TextRef name)
 {
+    Named = name;
     // 0 game, 1 choice, 2 subchoice; a key's word or none wraps past them.
     uint8_t depth = static_cast<uint8_t>(WhichWord(name) - MenuKeyCount);
     if (depth >= 3)
-        return Fault(FaultUnknownSection, name);
+        return FaultNamed(FaultUnknownSection);
     P.Depth = depth;
     for (uint8_t d = depth; d < 3; ++d)
         P.Current[d] = NoParent;
@@ -483,7 +496,7 @@ static void StartSection(TextRef name)
         ++MenuGameCount;
     } else {
         if (parent == NoParent)
-            return Fault(FaultNoSection, name);
+            return FaultNamed(FaultNoSection);
         P.Current[depth] = Refused;
         if (parent == Refused)
             return;
@@ -511,6 +524,7 @@ void MenuParseStart(bool nativeRuns)
     __builtin_memset(&P, 0, sizeof P);
     P.NativeRuns = nativeRuns;
     __builtin_memset(P.Current, NoParent, sizeof P.Current);
+    MenuPool[0] = 0;  // the empty text that offset 0 gives
     NodeCount = 0;
     MenuGameCount = 0;
     MenuPoolUsed = 1;
@@ -526,24 +540,25 @@ static void KeyLine(uint8_t* at, uint8_t* end)
     if (eq == end)
         return Fault(FaultNoEquals, Between(at, end));
     TextRef name = Between(at, TrimEnd(at, eq));
+    Named = name;
     uint8_t k = WhichWord(name);
     if (k >= MenuKeyCount)
-        return Fault(FaultUnknownKey, name);
+        return FaultNamed(FaultUnknownKey);
     uint8_t n = P.Current[P.Depth];
     if (n == NoParent)
-        return Fault(FaultNoSection, name);
+        return FaultNamed(FaultNoSection);
     if (n == Refused)
         return;
     const MenuKey& key = Keys[k];
     if ((key.Where & (1 << P.Depth)) == 0)
-        return Fault(FaultUnknownKey, name);
+        return FaultNamed(FaultUnknownKey);
     MenuNode& node = MenuNodes[n];
     uint16_t bit = static_cast<uint16_t>(1u << k);
     if ((node.Set & bit) != 0 && key.Kind != KeyNote)
-        return Fault(FaultRepeated, name);
+        return FaultNamed(FaultRepeated);
     bool program = key.Kind == KeyLinux || (key.Kind == KeyProgram && key.Field == ProgramText);
     if (program && node.Texts[ProgramText] != 0)  // run and linux name the same program
-        return Fault(FaultRepeated, name);
+        return FaultNamed(FaultRepeated);
     node.Set |= bit;
 
     uint8_t* value = SkipSpaces(eq + 1, end);
@@ -554,8 +569,10 @@ static void KeyLine(uint8_t* at, uint8_t* end)
         end = Find(value, end, '"');
     } else {
         // A comment starts with a ; after a space.
-        for (uint8_t* c = value + 1; c < end; ++c)
-            if (*c == ';' && IsSpace(c[-1])) {
+        // (value + 1 is at most one past the line's end, its LF or its
+        // buffer's end.)
+        for (uint8_t* c = value; (c = Find(c + 1, end, ';')) < end;)
+            if (IsSpace(c[-1])) {
                 end = TrimEnd(value, c);
                 break;
             }
@@ -637,9 +654,8 @@ void MenuParseBytes(uint8_t* bytes, uint16_t len)
         // them is no printable ASCII; a CR before the LF is its line end.
         uint8_t* at = bytes;
         bool odd = false;
-        uint8_t c = 0;
         for (; at < end; ++at) {
-            c = *at;
+            uint8_t c = *at;
             if (static_cast<uint8_t>(c - 0x20) < 0x5F)
                 continue;
             if (c == '\n' || c == 0x1A)
@@ -648,7 +664,7 @@ void MenuParseBytes(uint8_t* bytes, uint16_t len)
                 odd = true;
         }
         uint16_t n = static_cast<uint16_t>(at - bytes);
-        if (at == end || c == 0x1A) {
+        if (at == end || *at == 0x1A) {
             // The line goes on in the next piece, or the text ends: it is
             // parsed then, or by MenuParseEnd.
             P.AtEnd = at != end;

@@ -30,16 +30,15 @@ static void ReadMenuFile(uint16_t handle)
 
 void LoadGamesTable()
 {
-    const char* name = MenuFileName();
-    uint8_t len = 0;
-    while (name[len] != 0 && len < TextMax)
-        ++len;
-    TextRef path{reinterpret_cast<const uint8_t*>(name), len};
+    const uint8_t* name = reinterpret_cast<const uint8_t*>(MenuFileName());
     // The faults name the file without the folders on the way to it.
-    MenuFileShown = path;
-    for (uint8_t i = 0; i < len; ++i)
-        if (name[i] == '/' || name[i] == '\\')
-            MenuFileShown = TextRef{path.Chars + i + 1, static_cast<uint8_t>(len - i - 1)};
+    const uint8_t* shown = name;
+    uint8_t len = 0;
+    for (; name[len] != 0 && len < TextMax; ++len)
+        if (name[len] == '/' || name[len] == '\\')
+            shown = name + len + 1;
+    TextRef path{name, len};
+    MenuFileShown = TextRef{shown, static_cast<uint8_t>(name + len - shown)};
     MenuParseStart(RunsNativePrograms());
     uint16_t handle;
     if (OpenFile(path, 0, handle)) {  // read only: nothing is ever written to it

@@ -10,9 +10,7 @@ uint16_t MenuPoolUsed;
 
 TextRef PoolText(uint16_t at)
 {
-    if (at == 0)
-        return TextRef{nullptr, 0};
-    return TextRef{MenuPool + at + 1, MenuPool[at]};
+    return TextRef{MenuPool + at + 1, MenuPool[at]};  // MenuPool[0] is 0: offset 0 is empty
 }
 
 TextRef NodeText(const MenuNode& node, MenuText field)
@@ -22,9 +20,9 @@ TextRef NodeText(const MenuNode& node, MenuText field)
 
 TextRef InheritedText(uint8_t node, MenuText field)
 {
-    while (node != NoParent && MenuNodes[node].Texts[field] == 0)
+    while (MenuNodes[node].Texts[field] == 0 && MenuNodes[node].Parent != NoParent)
         node = MenuNodes[node].Parent;
-    return node == NoParent ? TextRef{nullptr, 0} : NodeText(MenuNodes[node], field);
+    return NodeText(MenuNodes[node], field);  // the game's, empty, when none says it
 }
 
 uint8_t LevelsFrom(uint8_t node)

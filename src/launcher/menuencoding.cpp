@@ -38,7 +38,7 @@ static uint8_t MikByteFor(uint16_t cp)
 static uint8_t Utf8Length(const uint8_t* s, const uint8_t* end, uint32_t& cp)
 {
     uint8_t b = s[0];
-    uint8_t n = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    uint8_t n = b < 0xC2 ? 0 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 0;
     if (n == 0 || n > end - s)
         return 0;
     cp = b & (0x7F >> n);
@@ -47,8 +47,9 @@ static uint8_t Utf8Length(const uint8_t* s, const uint8_t* end, uint32_t& cp)
             return 0;
         cp = (cp << 6) | (s[i] & 0x3F);
     }
-    // Overlong forms, surrogates and code points past U+10FFFF are no UTF-8.
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+    // Overlong forms, surrogates (D800-DFFF) and code points past U+10FFFF
+    // are no UTF-8; a lead byte of C2h or more makes two bytes long enough.
+    if (cp < (n == 3 ? 0x800u : n == 4 ? 0x10000u : 0) || cp > 0x10FFFF || (cp >> 11) == 0x1B)
         return 0;
     return n;
 }

@@ -291,7 +291,7 @@ struct MenuKey {
 };
 
 // One row a key: what it fills, how long it may be and where it belongs.
-static const MenuKey Keys[] = {
+static constexpr MenuKey Keys[] = {
     {KeyCaption, CaptionText, 29, Anywhere},
     {KeyText, HintText, 34, InGameSection},
     {KeyProgram, TestedText, 79, Anywhere},
@@ -310,6 +310,16 @@ static const MenuKey Keys[] = {
     {KeyNoteWindow, offsetof(MenuNode, NoteWindow), 4, Anywhere},
 };
 static_assert(sizeof Keys / sizeof Keys[0] == MenuKeyCount, "a row for every key of MenuWords");
+// Only run and linux have ProgramText for their field, a number key's field
+// being an offset past the texts.
+static constexpr bool OnlyProgramsFillProgramText()
+{
+    for (const MenuKey& key : Keys)
+        if (key.Field == ProgramText && key.Kind != KeyProgram && key.Kind != KeyLinux)
+            return false;
+    return true;
+}
+static_assert(OnlyProgramsFillProgramText(), "the program's text told by the field alone");
 
 // A window of the launcher: on the screen, below the title window (rows 1-3).
 static bool WindowFits(const uint8_t* w)
@@ -556,8 +566,7 @@ static void KeyLine(uint8_t* at, uint8_t* end)
     uint16_t bit = static_cast<uint16_t>(1u << k);
     if ((node.Set & bit) != 0 && key.Kind != KeyNote)
         return FaultNamed(FaultRepeated);
-    bool program = key.Kind == KeyLinux || (key.Kind == KeyProgram && key.Field == ProgramText);
-    if (program && node.Texts[ProgramText] != 0)  // run and linux name the same program
+    if (key.Field == ProgramText && node.Texts[ProgramText] != 0)  // run and linux name the same program
         return FaultNamed(FaultRepeated);
     node.Set |= bit;
 
@@ -660,8 +669,14 @@ void MenuParseBytes(uint8_t* bytes, uint16_t len)
                 continue;
             if (c == '\n' || c == 0x1A)
                 break;
-            if (c != '\r' || at + 1 == end || at[1] != '\n')
+            if (c != '\r' || at + 1 == end || at[1] != '\n') {
+                // The line is checked byte by byte later: only its end is
+                // looked for now.
                 odd = true;
+                while (at < end && (*at > 0x1A || (*at != '\n' && *at != 0x1A)))
+                    ++at;
+                break;
+            }
         }
         uint16_t n = static_cast<uint16_t>(at - bytes);
         if (at == end || *at == 0x1A) {

@@ -89,6 +89,15 @@ TEST(MenuFile, EveryFaultIsToldWithItsLineAndTheGameIsLeftOut)
                  s += "[choice]\ncaption = C" + std::to_string(i) + "\n";
              return s;
          }()), true, FaultTooManyChoices, 44, "", 1},
+        {"too many games and choices together", [] {
+             std::string s;
+             for (int g = 0; g < 8; ++g) {  // 8 games of 19 choices fill the 160 nodes, 59 lines each
+                 s += "[game]\ncaption = G\n";
+                 for (int c = 0; c < 19; ++c)
+                     s += "[choice]\ncaption = C\nrun = C.EXE\n";
+             }
+             return s + "[game]\ncaption = L\nrun = L.EXE\n";
+         }(), true, FaultTooMany, 473, "", 8},
         {"control byte", GameWith("hint = a\x01z") + good, true, FaultBadBytes, 4, "", 1},
         {"bad UTF-8 after UTF-8", GameWith("hint = Ниво\nnote = \xD0") + good, true, FaultBadBytes, 5, "", 1},
         {"a character the font lacks", GameWith("hint = snow \xE2\x98\x83") + good, true, FaultNoGlyph, 4, "U+2603",
@@ -121,6 +130,31 @@ TEST(MenuFile, ParsingGoesOnToFindEveryFault)
     EXPECT_EQ(MenuFaults[1].Line, 5);
     EXPECT_EQ(MenuFaults[2].Line, 6);  // the game without a program, at its section
     EXPECT_EQ(MenuGameCount, 2);
+}
+
+// On DOS a program's name must be one DOS takes: its signs, letters of
+// either case, MIK letters, eight and three characters.
+TEST(MenuFile, OnDosAProgramHasADosName)
+{
+    const struct {
+        const char* Name;
+        bool Taken;
+    } cases[] = {
+        {"duke3d.exe", true}, {"A~1.EXE", true}, {"!#$%&'()", true}, {"-@^_`{}~.COM", true},
+        {"\x88\xA3\xB0\xA0.EXE", true}, {"GAME", true}, {"A+B.EXE", false}, {"A B.EXE", false},
+        {"A.B.C", false}, {".EXE", false}, {"GAME.", false}, {"GAME.EXEC", false}, {"NINECHARS.EXE", false},
+        {"A*.EXE", false}, {"A[1].EXE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Parse(std::string("[game]\ncaption = A\nrun = \"") + c.Name + "\"\n", false);
+        EXPECT_EQ(MenuGameCount, c.Taken ? 1 : 0);
+        if (!c.Taken) {
+            ASSERT_GE(MenuFaultCount, 1);
+            EXPECT_EQ(MenuFaults[0].Kind, FaultNotDosName);
+            EXPECT_EQ(Str(MenuFaults[0].Detail), std::string(c.Name).substr(0, 16));
+        }
+    }
 }
 
 // The reader hands the file on in pieces that end anywhere, in a line or

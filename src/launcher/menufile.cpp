@@ -42,11 +42,6 @@ static bool IsSpace(uint8_t c)
     return c == ' ' || c == '\t';
 }
 
-static uint8_t LowerAscii(uint8_t c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c + 32) : c;
-}
-
 // MenuWords one after another, each after its length byte, made while
 // compiling: the parser walks them with one pointer.
 static constexpr size_t WordListBytes()
@@ -255,6 +250,24 @@ static bool ReadNumbers(TextRef value, uint8_t* into, uint8_t count)
     }
 }
 
+// The ASCII bytes a DOS file name may have, one bit each from 20h on.
+struct NameBytes {
+    uint8_t Bits[12];
+};
+static constexpr NameBytes MakeNameBytes()
+{
+    NameBytes bytes{};
+    for (int c = 0x20; c < 0x80; ++c) {
+        bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        for (const char* s = "!#$%&'()-@^_`{}~"; *s != 0; ++s)
+            ok = ok || c == *s;
+        if (ok)
+            bytes.Bits[(c - 0x20) >> 3] |= static_cast<uint8_t>(1 << (c & 7));
+    }
+    return bytes;
+}
+static constexpr NameBytes DosNameBytes = MakeNameBytes();
+
 // A DOS file name: one to eight characters, a dot and up to three more.
 static bool IsDosName(TextRef name)
 {
@@ -267,9 +280,7 @@ static bool IsDosName(TextRef name)
             part = 0;
             continue;
         }
-        bool ok = (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'z') || c >= 0x80;
-        for (const char* s = "!#$%&'()-@^_`{}~"; !ok && *s != 0; ++s)
-            ok = c == static_cast<uint8_t>(*s);
+        bool ok = c >= 0x80 || (c >= 0x20 && (DosNameBytes.Bits[(c - 0x20) >> 3] >> (c & 7) & 1) != 0);
         if (!ok || ++part > (dots ? 3 : 8))
             return false;
     }
@@ -497,8 +508,6 @@ static void StartSection(TextRef name)
         P.Current[0] = Refused;
         if (MenuGameCount == MaxGames)
             return Fault(FaultTooManyGames);
-        if (NodeCount == MaxNodes)
-            return Fault(FaultTooMany);
         P.InGame = true;
         P.GameBad = false;
         P.GameStart = NodeCount;
@@ -516,10 +525,12 @@ static void StartSection(TextRef name)
             P.GameBad = bad;
             return;
         }
-        if (NodeCount == MaxNodes)
-            return Fault(FaultTooMany);
         ++MenuNodes[parent].Children;
     }
+    // No room for its node: the game, just begun or the choice's, is
+    // taken back whole at its end.
+    if (NodeCount == MaxNodes)
+        return Fault(FaultTooMany);
     uint8_t n = NodeCount++;
     MenuNode& node = MenuNodes[n];
     node = MenuNode{};

@@ -10,7 +10,9 @@ TextRef MenuFileShown;
 const uint16_t DosFileNotFound = 2, DosPathNotFound = 3;
 
 // The file is read through this, a piece at a time; kept off the stack.
-static uint8_t Piece[256];
+// The parser takes each whole line of it where it is, so that a larger
+// piece means fewer lines put together across two of them.
+static uint8_t Piece[512];
 
 static void ReadMenuFile(uint16_t handle)
 {

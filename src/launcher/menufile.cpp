@@ -457,8 +457,13 @@ static void CheckNode(uint8_t n)
     if (caption == 0)
         NodeFault(node, FaultMissing, 0);
     // A choice's button in a submenu window that its row places: within it.
-    const uint8_t* window = node.Parent == NoParent ? nullptr : MenuNodes[node.Parent].Window;
-    if (window != nullptr && window[2] != 0 ? caption + window[4] >= window[2] : caption > MainCaptionWidth)
+    int room = MainCaptionWidth + 1;
+    if (node.Parent != NoParent) {
+        const uint8_t* window = MenuNodes[node.Parent].Window;
+        if (window[2] != 0)
+            room = window[2] - window[4];
+    }
+    if (caption >= room)
         NodeFault(node, FaultCaptionLong, 0);
     if (node.Children != 0)
         return;

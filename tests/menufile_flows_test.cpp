@@ -149,8 +149,7 @@ TEST_F(MenuFileFlows, TheFaultsAreShownInOneBoxAndTheSoundGamesStay)
     EXPECT_EQ(Shown(box, 6, 4, 73), "KALDRO.INI, ред 6: непознат ключ colour" + std::string(31, ' '));
     EXPECT_EQ(Shown(box, 7, 4, 73), "KALDRO.INI, ред 9: надписът е твърде дълъг за бутона: caption" +
                                         std::string(9, ' '));
-    EXPECT_EQ(Shown(box, 8, 4, 73), "KALDRO.INI, ред 8: липсва caption" + std::string(37, ' '));  // the caption refused
-    EXPECT_EQ(Shown(box, 17, 4, 73).rfind("KALDRO.INI, ред 24: ", 0), 0u);
+    EXPECT_EQ(Shown(box, 17, 4, 73).rfind("KALDRO.INI, ред 39: ", 0), 0u);
     EXPECT_EQ(AttrIn(box, 4, 6), 0x4E);    // yellow on red
     EXPECT_EQ(AttrIn(box, 2, 4), 0x4F);    // the frame, white on red
     EXPECT_EQ(CharIn(box, 75, 6), ' ');    // nothing above
@@ -159,7 +158,7 @@ TEST_F(MenuFileFlows, TheFaultsAreShownInOneBoxAndTheSoundGamesStay)
     const std::vector<uint8_t>& scrolled = Moments[1].Screen;  // after End
     EXPECT_EQ(CharIn(scrolled, 75, 6), 0x1E);
     EXPECT_EQ(CharIn(scrolled, 75, 17), ' ');
-    EXPECT_EQ(Shown(scrolled, 17, 4, 73).rfind("KALDRO.INI, ред 47: ", 0), 0u);
+    EXPECT_EQ(Shown(scrolled, 17, 4, 73).rfind("KALDRO.INI, ред 48: ", 0), 0u);
     const std::vector<uint8_t>& menu = Moments[2].Screen;
     EXPECT_EQ(Shown(menu, 2, 12, 70), Shown(box, 2, 12, 70));  // the title window, never covered
     EXPECT_NE(Shown(menu, FirstGameRow(1), 10, 37).find("Sound"), std::string::npos);

@@ -345,7 +345,11 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
     bool numbers = key.Kind >= KeyLevels && key.Kind <= KeyRow;
     if (!numbers && value.Len > key.Longest) {
         FaultNamed(key.Kind == KeyCaption ? FaultCaptionLong : key.Kind == KeyTail ? FaultTailLong : FaultTooLong);
-        return;
+        // A tail too long is kept cut, so that the checks at the game's end
+        // tell whether it has %L from what it says.
+        if (key.Kind != KeyTail)
+            return;
+        value.Len = key.Longest;
     }
     switch (key.Kind) {
     case KeyCaption: {
@@ -402,6 +406,10 @@ static void SetKey(MenuNode& node, uint8_t k, TextRef value, bool quoted)
         // fault is not kept, and what a bad value leaves there is read only
         // by the checks at the game's end.
         uint8_t* into = reinterpret_cast<uint8_t*>(&node) + key.Field;
+        // The last number set first: levels that are no numbers still leave
+        // MaxLevel set, so that the checks at the game's end take the levels
+        // as said and tell no fault of %L that follows from their refusal.
+        into[key.Longest - 1] = 0xFF;
         if (!ReadNumbers(value, into, key.Longest) || (key.Kind == KeyRow && into[0] == 0))
             return FaultNamed(FaultBadNumber);
         if (key.Kind == KeyLevels && (into[0] > into[1] || into[1] > 99)) {
@@ -450,11 +458,22 @@ static void NodeFault(const MenuNode& node, MenuFaultKind kind, uint8_t word)
     FaultAt(node.Line, kind, Word(word));
 }
 
+// The node that says one of `keys` (a bit each), itself or one above it; NoParent for none.
+static uint8_t SaidBy(uint8_t n, uint16_t keys)
+{
+    while ((MenuNodes[n].Set & keys) == 0)
+        if ((n = MenuNodes[n].Parent) == NoParent)
+            break;
+    return n;
+}
+
+// A key said with its value refused has had its fault; that the value is
+// then missing is not told again.
 static void CheckNode(uint8_t n)
 {
     const MenuNode& node = MenuNodes[n];
     uint8_t caption = NodeText(node, CaptionText).Len;
-    if (caption == 0)
+    if (caption == 0 && (node.Texts[CaptionText] != 0 || (node.Set & 1 << 0) == 0))  // none, or said empty
         NodeFault(node, FaultMissing, 0);
     // A choice's button in a submenu window that its row places: within it.
     int room = MainCaptionWidth + 1;
@@ -467,7 +486,7 @@ static void CheckNode(uint8_t n)
         NodeFault(node, FaultCaptionLong, 0);
     if (node.Children != 0)
         return;
-    if (MenuNodes[ProgramFrom(n)].Texts[ProgramText] == 0)
+    if (SaidBy(n, 1 << 3 | 1 << 4) == NoParent)  // run or linux
         NodeFault(node, FaultMissing, 3);
     bool levels = MenuNodes[LevelsFrom(n)].MaxLevel != 0;
     bool mark = HasLevelMark(InheritedText(n, TailText));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <filesystem>
 #include <memory>
@@ -78,6 +79,17 @@ std::string FiftyGames()
         }
     }
     return text;
+}
+
+// The menu file that is timed and profiled: the fifty games, or the file
+// KALDRO_DOS_TIMED_MENU names (scripts/measure-menu times smaller ones too).
+std::string TimedMenuFile()
+{
+    const char* path = std::getenv("KALDRO_DOS_TIMED_MENU");
+    if (path == nullptr)
+        return FiftyGames();
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The fifty-game menu is timed only when asked for (KALDRO_DOS_FIFTY_GAMES=1,
@@ -171,7 +183,7 @@ Suite& TheRuns()
             wanted.push_back(suite.Plans.size());
         DosRunPlan timed{adapter.Machine, "KALDRO.COM", {Key::Esc}, -1, {}, {}};
         timed.Cycles = 3000;
-        timed.MenuFile = FiftyGames();
+        timed.MenuFile = TimedMenuFile();
         suite.Plans.push_back(timed);
     }
     // The stand-in alone and under the launcher with a long environment.
@@ -195,7 +207,7 @@ Suite& TheRuns()
     profiled.Cycles = 3000;
     profiled.Profile = true;
     if (profile != nullptr && std::string(profile) == "fifty")
-        profiled.MenuFile = FiftyGames();
+        profiled.MenuFile = TimedMenuFile();
     suite.Plans.push_back(profiled);
     std::vector<DosRunPlan> plans;
     for (size_t i : wanted)
@@ -454,6 +466,8 @@ void PrintFigures()
             Figure("figure main_menu_50_games_ms_%s %.1f at 3000 cycles\n", Adapters()[a].Machine.c_str(),
                    fifty.Number("first_key_wait") / 1193.182);
     }
+    if (FiftyGamesTimed)
+        Figure("figure timed_menu_bytes %zu\n", TimedMenuFile().size());
     // What the game loses: "figure game_loses_MACHINE_LENGTH LOST own=...
     // environment=...", with the tests' environment (short) or one of 1 KB
     // more (long).

@@ -55,10 +55,12 @@ struct ChildPlan {
 };
 
 // What both planners below build with: a plan that refuses with a DOS error
-// code and the reason told to the user, and a tail split at its spaces into
-// arguments (runs of spaces part words; no quoting, no shell).
+// code and the reason told to the user, a tail split at its spaces into
+// arguments (runs of spaces part words; no quoting, no shell), and the first
+// absolute PATH entry that holds an executable regular file `name` ("" for none).
 ChildPlan RefusedPlan(uint16_t error, std::string reason);
 std::vector<std::string> SplitAtSpaces(const std::string& tail);
+std::string FindOnPath(const std::string& name, const std::string& pathEnv, const FileSystemView& fs);
 
 // Plans running `program` from `folder` with the command tail `tail`:
 // the name is looked for in that folder alone, exactly first and otherwise as

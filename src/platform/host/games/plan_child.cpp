@@ -36,6 +36,28 @@ std::vector<std::string> SplitAtSpaces(const std::string& tail)
     return words;
 }
 
+// Empty and relative entries are skipped: they name places relative to the
+// current directory, which is the games folder, and a program there must not
+// be started in place of the installed one.
+std::string FindOnPath(const std::string& name, const std::string& pathEnv, const FileSystemView& fs)
+{
+    size_t start = 0;
+    while (start <= pathEnv.size()) {
+        size_t end = pathEnv.find(':', start);
+        if (end == std::string::npos)
+            end = pathEnv.size();
+        std::string dir = pathEnv.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') {
+            std::string candidate = dir + (dir.back() == '/' ? "" : "/") + name;
+            FileFacts facts = fs.Examine(candidate);
+            if (facts.Kind == FileKind::Regular && facts.Executable)
+                return candidate;
+        }
+        start = end + 1;
+    }
+    return "";
+}
+
 namespace {
 
 std::string Join(const std::string& folder, const std::string& name)
@@ -51,29 +73,6 @@ bool ChangesDosName(unsigned char c)
 {
     return c == '%' || c == '<' || c == '>' || c == '|' || c == '"' || c < 0x20 || c >= 0x7F || c == ' ' ||
            c == '\\' || c == ':';
-}
-
-// The first absolute PATH entry holding an executable regular file "dosbox".
-// Empty and relative entries are skipped: they name places relative to the
-// current directory, which is the games folder, and a "dosbox" there must not
-// be started in place of the installed one.
-std::string FindDosbox(const std::string& pathEnv, const FileSystemView& fs)
-{
-    size_t start = 0;
-    while (start <= pathEnv.size()) {
-        size_t end = pathEnv.find(':', start);
-        if (end == std::string::npos)
-            end = pathEnv.size();
-        std::string dir = pathEnv.substr(start, end - start);
-        if (!dir.empty() && dir[0] == '/') {
-            std::string candidate = dir.back() == '/' ? dir + "dosbox" : Join(dir, "dosbox");
-            FileFacts facts = fs.Examine(candidate);
-            if (facts.Kind == FileKind::Regular && facts.Executable)
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return "";
 }
 
 ChildPlan PlanNative(const std::string& folder, const std::string& name,
@@ -113,7 +112,7 @@ ChildPlan PlanDos(const std::string& name, const std::string& tail, const std::s
         if (ChangesDosName(c))
             return RefusedPlan(DosInvalidFormat, "the name " + name + " cannot be a DOS program's (it holds a space, "
                                             "\\, : or a sign DOS cannot show); rename the file");
-    std::string dosbox = FindDosbox(pathEnv, fs);
+    std::string dosbox = FindOnPath("dosbox", pathEnv, fs);
     if (dosbox.empty())
         return RefusedPlan(DosInvalidFormat, name + " is a DOS program, and DOSBox, which runs it, is not installed; "
                                         "install it with: apt-get install dosbox");

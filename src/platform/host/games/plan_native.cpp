@@ -10,26 +10,6 @@ bool Runnable(const FileFacts& facts)
     return facts.Kind == FileKind::Regular && facts.Executable;
 }
 
-// The first absolute PATH entry that holds a runnable `name`; relative and
-// empty entries would name places in the games folder and are skipped.
-std::string OnPath(const std::string& name, const std::string& pathEnv, const FileSystemView& fs)
-{
-    size_t start = 0;
-    while (start <= pathEnv.size()) {
-        size_t end = pathEnv.find(':', start);
-        if (end == std::string::npos)
-            end = pathEnv.size();
-        std::string dir = pathEnv.substr(start, end - start);
-        if (!dir.empty() && dir[0] == '/') {
-            std::string candidate = dir + (dir.back() == '/' ? "" : "/") + name;
-            if (Runnable(fs.Examine(candidate)))
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return "";
-}
-
 }  // namespace
 
 ChildPlan PlanNativeProgram(const std::string& program, const std::string& tail, const std::string& pathEnv,
@@ -49,7 +29,7 @@ ChildPlan PlanNativeProgram(const std::string& program, const std::string& tail,
     } else if (Runnable(fs.Examine("./" + program))) {
         path = "./" + program;
     } else {
-        path = OnPath(program, pathEnv, fs);
+        path = FindOnPath(program, pathEnv, fs);
         if (path.empty())
             return RefusedPlan(DosFileNotFound, "no program " + program + " in the games folder or on PATH; "
                                            "install it or write its whole path in the menu file");

@@ -11,19 +11,16 @@
 // with the upper half of ESP set, as a 32-bit game may leave it; "T" stays
 // resident, its block and its environment, right above the launcher.
 #include "dos_files.h"
+#include "platform/dos/program_path.h"
 #include "system/pc.h"
 #include "video_state.h"
 
-// The program's own path follows the environment's strings: after the empty
-// string that ends them, a word count and the zero-terminated path.
+// The program's own path, as the environment block holds it.
 static void ReportName(uint16_t psp)
 {
     static char path[80];
     uint16_t env = PeekWord(psp, 0x2C);
-    uint16_t at = 0;
-    while (at < 0x7FFF && !(PeekByte(env, at) == 0 && PeekByte(env, at + 1) == 0))
-        ++at;
-    at += 4;  // the two zeros and the count
+    uint16_t at = ProgramPathAt(env);
     uint16_t len = 0;
     while (len < sizeof path - 1 && PeekByte(env, at + len) != 0) {
         path[len] = static_cast<char>(PeekByte(env, at + len));

@@ -4,6 +4,7 @@
 // trailing space shows, waits for a key and ends with exit code 0. It
 // changes nothing, so it is harmless however it is started.
 #include "platform/dos/startup.h"
+#include "platform/dos/program_path.h"
 #include "system/pc.h"
 #include "system/runtime.h"
 
@@ -18,16 +19,11 @@ static uint16_t OwnPsp()
     return r.BX;
 }
 
-// The program's own path follows the environment's strings: after the empty
-// string that ends them, a word count and the zero-terminated path. Its part
-// after the last backslash or colon is the name.
+// The name is the program's own path's part after the last backslash or colon.
 static uint8_t ReadName(uint16_t psp)
 {
     uint16_t env = PeekWord(psp, 0x2C);
-    uint16_t at = 0;
-    while (at < 0x7FFF && !(PeekByte(env, at) == 0 && PeekByte(env, at + 1) == 0))
-        ++at;
-    at += 4;  // the two zeros and the count
+    uint16_t at = ProgramPathAt(env);
     uint8_t len = 0;
     for (uint8_t ch; (ch = PeekByte(env, at)) != 0 && at < 0x7FFF; ++at) {
         if (ch == '\\' || ch == ':')

@@ -63,6 +63,14 @@ static const uint8_t* TitleOr(uint16_t at, uint8_t node)
     return TextRef{text + 1, text[0]};
 }
 
+// A window of the colour scheme at `rect` (column, row, right - left,
+// bottom - top) in `frame`, with the title that TitleOr gave. One call for
+// the submenus and the notes: OpenWindow's nine arguments are pushed.
+__attribute__((noinline)) static void OpenTitled(const uint8_t* rect, uint8_t frame, const uint8_t* title)
+{
+    OpenWindow(rect[0], rect[1], rect[2], rect[3], 15, Scheme.WindowBack, Scheme.WindowShadows, frame, Counted(title));
+}
+
 // A submenu's window and button places: its row's (the built-in games'), or
 // laid out by LayOutSubmenu for its count and widest caption, scrolling when
 // more choices than it shows.
@@ -109,20 +117,11 @@ __attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const TMen
 // closes again; `choice` becomes the button chosen. False after Esc or Quit.
 static bool ChooseFrom(uint8_t n, const TMenuLayout& place, TButtonMenu* menu, uint8_t& choice)
 {
-    OpenWindow(place.Column, place.Row, place.RightMinusLeft, place.BottomMinusTop, 15, Scheme.WindowBack,
-               Scheme.WindowShadows, DoubleFrame, Counted(TitleOr(MenuNodes[n].Texts[MenuTitleText], n)));
+    OpenTitled(&place.Column, DoubleFrame, TitleOr(MenuNodes[n].Texts[MenuTitleText], n));
     RunMenu(choice, menu);
     CloseWindow();
     choice = menu->Selected;
     return !menu->Cancelled && choice != MenuNodes[n].Children;
-}
-
-void WriteTwoColour(TextRef text1, uint8_t attr1, TextRef text2, uint8_t attr2)
-{
-    ConsoleAttr = attr1;
-    ConsoleWrite(text1);
-    ConsoleAttr = attr2;
-    ConsoleWrite(text2);
 }
 
 // The note of a game before it starts: its lines from the window's second
@@ -130,14 +129,15 @@ void WriteTwoColour(TextRef text1, uint8_t attr1, TextRef text2, uint8_t attr2)
 static void ShowNote(uint8_t n)
 {
     const MenuNode& node = MenuNodes[n];
-    uint8_t longest = 0;
-    uint16_t at = node.NoteFirst;
-    for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at]))
-        if (MenuPool[at] > longest)
-            longest = MenuPool[at];
     // Column, row, right - left, bottom - top: the row's, or centred.
-    uint8_t w[4] = {node.NoteWindow[0], node.NoteWindow[1], node.NoteWindow[2], node.NoteWindow[3]};
+    uint8_t w[4];
+    __builtin_memcpy(w, node.NoteWindow, sizeof w);
+    uint16_t at = node.NoteFirst;
     if (w[2] == 0) {
+        uint8_t longest = 0;
+        for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at]))
+            if (MenuPool[at] > longest)
+                longest = MenuPool[at];
         w[2] = static_cast<uint8_t>(longest + 3);
         w[3] = static_cast<uint8_t>(node.NoteLines + 3);
         // Unsigned halves, which need no division: a note line is at most 76
@@ -145,18 +145,21 @@ static void ShowNote(uint8_t n)
         w[0] = static_cast<uint8_t>(static_cast<uint8_t>(80 - w[2]) >> 1);
         w[1] = static_cast<uint8_t>(w[3] < 17 ? static_cast<uint8_t>(25 - w[3]) >> 1 : 4);
     }
-    OpenWindow(w[0], w[1], w[2], w[3], 15, Scheme.WindowBack, Scheme.WindowShadows, SingleFrame,
-               Counted(TitleOr(node.Texts[NoteTitleText], n)));
+    OpenTitled(w, SingleFrame, TitleOr(node.Texts[NoteTitleText], n));
     ConsoleNewLine();
     at = node.NoteFirst;
     for (uint8_t i = 0; i < node.NoteLines; ++i, at = static_cast<uint16_t>(at + 1 + MenuPool[at])) {
-        TextRef line = TextAt(at);
-        uint8_t bar = 0;
-        while (bar < line.Len && line.Chars[bar] != '|')
-            ++bar;
-        uint8_t after = bar < line.Len ? static_cast<uint8_t>(line.Len - bar - 1) : 0;
-        WriteTwoColour(TextRef{line.Chars, bar}, MakeAttr(14, Scheme.WindowBack), TextRef{line.Chars + bar + 1, after},
-                       MakeAttr(15, Scheme.WindowBack));
+        // A character at a time, yellow (14) up to the first "|", which is
+        // not shown and makes the rest white (15): bit 0 of the attribute also
+        // says that the bar has been passed.
+        ConsoleAttr = MakeAttr(14, Scheme.WindowBack);
+        for (uint8_t c = 1; c <= MenuPool[at]; ++c) {
+            uint8_t ch = MenuPool[at + c];
+            if (ch == '|' && (ConsoleAttr & 1) == 0)
+                ++ConsoleAttr;
+            else
+                ConsoleWriteChar(ch);
+        }
         ConsoleNewLine();
     }
     WaitAnyKey();

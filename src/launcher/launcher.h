@@ -92,4 +92,3 @@ void ShowLevelText();
 // The main menu's game `index` of the games table: returns when the user
 // backs out of it or its file is missing; runs the game otherwise.
 void GameEntry(uint8_t index);
-void WriteTwoColour(TextRef text1, uint8_t attr1, TextRef text2, uint8_t attr2);

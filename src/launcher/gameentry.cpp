@@ -54,7 +54,7 @@ static const uint8_t* TitleOr(uint16_t at, uint8_t node)
     MadeTitle.Chars[0] = ' ';
     MadeTitle.Len = 1;
     Append(MadeTitle, TextRef{caption + from, static_cast<uint8_t>(to - from)});
-    AppendChar(MadeTitle, ' ');
+    Append(MadeTitle, " "_mik);
     return &MadeTitle.Len;
 }
 

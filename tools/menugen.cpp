@@ -13,13 +13,12 @@
 // distance back, less 1, which is never less than the length: a copy never
 // overlaps the bytes it makes. builtin_table.cpp unpacks it into MenuPool, where
 // the codes then lie after the pool, and reads the nodes from them:
-// - Each node as what it sets, ended by NodeEnd: its bytes, then its texts.
-//   A byte's bits 0-4 name a slot, bits 5-7 how many slots in a row, less 1.
-//   Slots from 10 on are the node's bytes from NoteLines on, whose values
-//   follow. Slots below 10 are the words Texts[] and NoteFirst, each given
-//   the next text of the pool (NoteFirst its NoteLines lines): the parser
-//   writes the texts into the pool in node order, so the table need not
-//   hold their offsets. The rest is 0, Parent NoParent and First NoFirst.
+// - Each node as its bytes from NoteLines on, as they are, then the slots of
+//   its texts in the pool's order, ended by NodeEnd: slots 0-8 the words
+//   Texts[], slot 9 NoteFirst, each given the next text of the pool
+//   (NoteFirst its NoteLines lines). The parser writes the texts into the
+//   pool in node order, so the table need not hold their offsets; a copy
+//   of a like node's bytes costs two. The rest is 0.
 // A fault in the text is reported on stderr with its line and the exit code
 // is 1; so is a table that this coding cannot hold. The output file is only
 // written for a sound text.
@@ -80,7 +79,7 @@ std::vector<uint8_t> Packed(const std::vector<uint8_t>& bytes)
     return out;
 }
 
-const uint8_t NodeEnd = 0x1F, ByteSlots = 10, MaxRun = 8;
+const uint8_t NodeEnd = 0x1F;
 
 // The nodes as what each sets; false when the pool's texts are not in node
 // order, one after another, as the coding needs.
@@ -109,35 +108,10 @@ bool NodesPacked(std::vector<uint8_t>& out)
             given += node.Texts[w] != 0;
         if (words.size() != given + (node.NoteLines != 0))
             return false;
-        MenuNode unset{};
-        unset.Parent = NoParent;
-        unset.First = NoFirst;
         const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&node);
-        const uint8_t* unsetBytes = reinterpret_cast<const uint8_t*>(&unset);
-        const size_t from = offsetof(MenuNode, NoteLines), to = offsetof(MenuNode, Line);
-        for (size_t b = from; b < to;) {
-            if (bytes[b] == unsetBytes[b]) {
-                ++b;
-                continue;
-            }
-            // A run of bytes to set, over one left as it is between two set.
-            size_t end = b + 1;
-            while (end < to && end - b < MaxRun &&
-                   (bytes[end] != unsetBytes[end] ||
-                    (end + 1 < to && end + 1 - b < MaxRun && bytes[end + 1] != unsetBytes[end + 1])))
-                ++end;
-            out.push_back(static_cast<uint8_t>((b - from + ByteSlots) | (end - b - 1) << 5));
-            out.insert(out.end(), bytes + b, bytes + end);
-            b = end;
-        }
+        out.insert(out.end(), bytes + offsetof(MenuNode, NoteLines), bytes + offsetof(MenuNode, Line));
         // The texts after the bytes: NoteLines says how many the note takes.
-        for (size_t i = 0; i < words.size();) {
-            size_t run = 1;
-            while (i + run < words.size() && run < MaxRun && words[i + run] == words[i] + run)
-                ++run;
-            out.push_back(static_cast<uint8_t>(words[i] | (run - 1) << 5));
-            i += run;
-        }
+        out.insert(out.end(), words.begin(), words.end());
         out.push_back(NodeEnd);
     }
     return at == MenuPoolUsed;
@@ -162,8 +136,7 @@ int main(int argc, char** argv)
     }
     static_assert(offsetof(MenuNode, NoteFirst) == 2 * TextFields && offsetof(MenuNode, NoteLines) == 2 * TextFields + 2,
                   "the words come first, then the bytes from NoteLines on");
-    static_assert(offsetof(MenuNode, Line) - offsetof(MenuNode, NoteLines) + ByteSlots <= NodeEnd,
-                  "every byte has a slot");
+    static_assert(TextFields < NodeEnd, "no slot is taken for the end");
     std::vector<uint8_t> unpacked(MenuPool, MenuPool + MenuPoolUsed);
     if (!NodesPacked(unpacked)) {
         std::cerr << "menugen: the parser left the pool's texts out of node order, which the table cannot hold\n";

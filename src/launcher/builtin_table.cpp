@@ -3,7 +3,9 @@
 // parsing their text.
 #include "launcher/menufile.h"
 
-const uint8_t NodeEnd = 0x1F, ByteSlots = 10;
+const uint8_t NodeEnd = 0x1F;
+// A node's bytes in the table: NoteLines and all after it to the parser's own.
+const uint8_t NodeBytes = offsetof(MenuNode, Line) - offsetof(MenuNode, NoteLines);
 
 // The pool and the nodes' codes after it, from their pieces and copies.
 static void UnpackPool()
@@ -34,20 +36,12 @@ void MenuUseBuiltIn()
     const uint8_t* in = MenuPool + BuiltInPoolBytes;
     __builtin_memset(MenuNodes, 0, BuiltInNodeCount * sizeof(MenuNode));
     for (MenuNode* node = MenuNodes; node < MenuNodes + BuiltInNodeCount; ++node) {
-        node->Parent = NoParent;
-        node->First = NoFirst;
-        for (uint8_t code; (code = *in++) != NodeEnd;) {
-            uint8_t slot = code & 31, n = static_cast<uint8_t>((code >> 5) + 1);
-            if (slot >= ByteSlots) {
-                __builtin_memcpy(&node->NoteLines + (slot - ByteSlots), in, n);
-                in += n;
-                continue;
-            }
-            for (; n != 0; --n, ++slot) {
-                (slot < TextFields ? node->Texts[slot] : node->NoteFirst) = at;
-                for (uint8_t texts = slot < TextFields ? 1 : node->NoteLines; texts != 0; --texts)
-                    at = static_cast<uint16_t>(at + 1 + MenuPool[at]);
-            }
+        __builtin_memcpy(&node->NoteLines, in, NodeBytes);
+        in += NodeBytes;
+        for (uint8_t slot; (slot = *in++) != NodeEnd;) {
+            (slot < TextFields ? node->Texts[slot] : node->NoteFirst) = at;
+            for (uint8_t texts = slot < TextFields ? 1 : node->NoteLines; texts != 0; --texts)
+                at = static_cast<uint16_t>(at + 1 + MenuPool[at]);
         }
     }
     NodeCount = BuiltInNodeCount;

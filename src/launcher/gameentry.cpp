@@ -215,13 +215,10 @@ static bool Choose(uint8_t n);
 __attribute__((noinline)) static bool ChooseLevel(uint8_t n)
 {
     const MenuNode& levels = MenuNodes[LevelsFrom(n)];
-    uint8_t level = levels.MinLevel;
-    if (levels.MaxLevel != 0 &&
-        !AskLevel(levels.MinLevel, levels.MaxLevel, level, Counted(TitleOr(InheritedAt(n, TitleText), n))))
-        return false;
     ChosenNode = n;
-    ChosenLevel = level;
-    return true;
+    ChosenLevel = levels.MinLevel;
+    return levels.MaxLevel == 0 ||
+           AskLevel(levels.MinLevel, levels.MaxLevel, ChosenLevel, Counted(TitleOr(InheritedAt(n, TitleText), n)));
 }
 
 static bool Choose(uint8_t n)

@@ -27,7 +27,7 @@ static uint8_t OpenMenuCount;
 }
 
 // A node's text, or its game's or choice's above it when it says none.
-static uint16_t InheritedAt(uint8_t n, MenuText field)
+__attribute__((noinline)) static uint16_t InheritedAt(uint8_t n, MenuText field)
 {
     while (MenuNodes[n].Texts[field] == 0 && MenuNodes[n].Parent != NoParent)
         n = MenuNodes[n].Parent;
@@ -94,7 +94,7 @@ static void PlaceOf(uint8_t n, TMenuLayout& place)
     LayOutSubmenu(node.Children, widest, place);
 }
 
-__attribute__((noinline)) static TButtonMenu* BuildSubmenu(uint8_t n, const TMenuLayout& place)
+static TButtonMenu* BuildSubmenu(uint8_t n, const TMenuLayout& place)
 {
     const MenuNode& node = MenuNodes[n];
     TButtonMenu* menu = NewButtonMenu(static_cast<int16_t>(node.Children + 1), 1);

@@ -158,9 +158,9 @@ static void ShowNote(uint8_t n)
             if (ch == '|' && (ConsoleAttr & 1) == 0)
                 ++ConsoleAttr;
             else
-                ConsoleWriteChar(ch);
+                ConsolePut(ch);
         }
-        ConsoleNewLine();
+        ConsoleNewLine();  // which shows the cursor where the line ended
     }
     WaitAnyKey();
     CloseWindow();

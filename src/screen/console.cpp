@@ -181,6 +181,11 @@ void ConsoleWriteRepeated(uint8_t ch, uint8_t count)
     ShowCursor();
 }
 
+void ConsolePut(uint8_t ch)
+{
+    PutChar(ch);
+}
+
 RESIDENT void ConsoleNewLine()
 {
     ConsoleWrite(TextRef{LineEnd, sizeof LineEnd});

@@ -21,6 +21,9 @@ uint8_t CursorColumn();
 uint8_t CursorRow();
 void ConsoleWrite(TextRef text);
 void ConsoleWriteRepeated(uint8_t ch, uint8_t count);
+// A character where the console's cursor is, the visible cursor left behind
+// until the next write shows it: for a text written a character at a time.
+void ConsolePut(uint8_t ch);
 inline void ConsoleWriteChar(uint8_t ch)
 {
     ConsoleWriteRepeated(ch, 1);

@@ -18,21 +18,9 @@ const uint8_t QuitCaptionWidth = 28;  // the Quit a submenu has unless its row s
 static TButtonMenu* OpenMenus[3];
 static uint8_t OpenMenuCount;
 
-// The texts are read in place in the pool by their offsets, which stay in
-// registers: a TextRef returned from a call is a copy on the stack, and one
-// such copy makes the compiler realign the caller's frame.
-[[gnu::always_inline]] static inline TextRef TextAt(uint16_t at)
-{
-    return TextRef{MenuPool + at + 1, MenuPool[at]};  // MenuPool[0] is 0: offset 0 is empty
-}
-
-// A node's text, or its game's or choice's above it when it says none.
-__attribute__((noinline)) static uint16_t InheritedAt(uint8_t n, MenuText field)
-{
-    while (MenuNodes[n].Texts[field] == 0 && MenuNodes[n].Parent != NoParent)
-        n = MenuNodes[n].Parent;
-    return MenuNodes[n].Texts[field];
-}
+// The texts are read in place in the pool by their offsets (PoolText), which
+// stay in registers: a TextRef returned from a call is a copy on the stack,
+// and one such copy makes the compiler realign the caller's frame.
 
 // A title made from a caption where the row gives none: the caption without
 // its padding, a space at both ends.
@@ -101,9 +89,9 @@ static TButtonMenu* BuildSubmenu(uint8_t n, const TMenuLayout& place)
     for (uint8_t i = 0; i < node.Children; ++i) {
         const MenuNode& choice = MenuNodes[ChoiceNode(n, i)];
         uint8_t row = choice.Row != 0 ? choice.Row : ListRow(i);
-        InsertButton(menu, NewSchemeButton(TextAt(choice.Texts[CaptionText]), place.ButtonColumn, row));
+        InsertButton(menu, NewSchemeButton(PoolText(choice.Texts[CaptionText]), place.ButtonColumn, row));
     }
-    TextRef quit = TextAt(node.Texts[QuitText]);
+    TextRef quit = PoolText(node.Texts[QuitText]);
     InsertButton(menu, NewSchemeButton(quit.Len != 0 ? quit : "            Quit            "_mik,
                                        place.ButtonColumn, place.QuitRow));
     if (node.Window[2] == 0) {  // laid out: more choices than it shows scroll
@@ -189,7 +177,7 @@ static void BuildTail(TextRef tail, uint16_t number)
 [[noreturn]] static void Start(uint8_t n, uint8_t level)
 {
     const MenuNode& levels = MenuNodes[LevelsFrom(n)];
-    BuildTail(TextAt(InheritedAt(n, TailText)), static_cast<uint16_t>(FirstNumber(n) + level - levels.MinLevel));
+    BuildTail(PoolText(InheritedAt(n, TailText)), static_cast<uint16_t>(FirstNumber(n) + level - levels.MinLevel));
     while (OpenMenuCount > 0)
         DisposeButtonMenu(OpenMenus[--OpenMenuCount]);
     uint8_t note = NoteFrom(n);
@@ -198,7 +186,7 @@ static void BuildTail(TextRef tail, uint16_t number)
     const MenuNode& program = MenuNodes[ProgramFrom(n)];
     if (program.Native)
         ExecNativeNext();
-    RunGame(TextAt(program.Texts[ProgramText]), Tail);
+    RunGame(PoolText(program.Texts[ProgramText]), Tail);
 }
 
 // The choice to run and its level, once Choose has them.
@@ -226,7 +214,7 @@ static bool Choose(uint8_t n)
     const MenuNode& node = MenuNodes[n];
     if (node.Tests) {
         uint16_t tested = node.Texts[TestedText];
-        if (!GameFileExists(TextAt(tested != 0 ? tested : node.Texts[ProgramText])))
+        if (!GameFileExists(PoolText(tested != 0 ? tested : node.Texts[ProgramText])))
             return false;
     }
     if (node.Children == 0)

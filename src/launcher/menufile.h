@@ -171,8 +171,11 @@ constexpr uint8_t TokenOfSpaces(uint8_t spaces)  // 2 to 8: 01h-07h
 
 // A node's own text, or empty.
 TextRef NodeText(const MenuNode& node, MenuText field);
-// A node's text, or its game's or choice's above it when it says none.
+// A node's text, or its game's or choice's above it when it says none; and
+// the same as its offset in MenuPool, which a caller keeps in a register
+// (a TextRef that a call returns comes back through the stack).
 TextRef InheritedText(uint8_t node, MenuText field);
+uint16_t InheritedAt(uint8_t node, MenuText field);
 // The node that gives a node its levels, note or program (itself or one above).
 uint8_t LevelsFrom(uint8_t node);
 uint8_t NoteFrom(uint8_t node);
@@ -182,5 +185,9 @@ uint8_t FirstNumber(uint8_t node);
 // The index of the i-th game of the main menu, and of a node's i-th choice.
 uint8_t GameNode(uint8_t index);
 uint8_t ChoiceNode(uint8_t parent, uint8_t index);
-// A note line: its length byte and characters in MenuPool.
-TextRef PoolText(uint16_t at);
+// The text at `at` in MenuPool (its length byte, then its characters), read
+// in place; MenuPool[0] is 0, so that offset 0, unset, is the empty text.
+[[gnu::always_inline]] inline TextRef PoolText(uint16_t at)
+{
+    return TextRef{MenuPool + at + 1, MenuPool[at]};
+}

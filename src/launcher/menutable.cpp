@@ -8,21 +8,21 @@ uint8_t MenuGameCount;
 uint8_t MenuPool[MenuPoolBytes];
 uint16_t MenuPoolUsed;
 
-TextRef PoolText(uint16_t at)
-{
-    return TextRef{MenuPool + at + 1, MenuPool[at]};  // MenuPool[0] is 0: offset 0 is empty
-}
-
 TextRef NodeText(const MenuNode& node, MenuText field)
 {
     return PoolText(node.Texts[field]);
 }
 
-TextRef InheritedText(uint8_t node, MenuText field)
+__attribute__((noinline)) uint16_t InheritedAt(uint8_t node, MenuText field)
 {
     while (MenuNodes[node].Texts[field] == 0 && MenuNodes[node].Parent != NoParent)
         node = MenuNodes[node].Parent;
-    return NodeText(MenuNodes[node], field);  // the game's, empty, when none says it
+    return MenuNodes[node].Texts[field];  // the game's, 0, when none says it
+}
+
+TextRef InheritedText(uint8_t node, MenuText field)
+{
+    return PoolText(InheritedAt(node, field));
 }
 
 uint8_t LevelsFrom(uint8_t node)

@@ -458,6 +458,23 @@ static void NodeFault(const MenuNode& node, MenuFaultKind kind, uint8_t word)
     FaultAt(node.Line, kind, Word(word));
 }
 
+// The bit of MenuNode::Set that the key `word` of MenuWords has; 0 for none.
+static constexpr uint16_t KeyBit(const char* word)
+{
+    for (uint8_t k = 0; k < MenuKeyCount; ++k) {
+        const char *a = MenuWords[k], *b = word;
+        while (*a != 0 && *a == *b) {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
+            return static_cast<uint16_t>(1u << k);
+    }
+    return 0;
+}
+static constexpr uint16_t CaptionKey = KeyBit("caption"), ProgramKeys = KeyBit("run") | KeyBit("linux");
+static_assert(CaptionKey != 0 && ProgramKeys != 0, "keys of MenuWords");
+
 // The node that says one of `keys` (a bit each), itself or one above it; NoParent for none.
 static uint8_t SaidBy(uint8_t n, uint16_t keys)
 {
@@ -473,7 +490,7 @@ static void CheckNode(uint8_t n)
 {
     const MenuNode& node = MenuNodes[n];
     uint8_t caption = NodeText(node, CaptionText).Len;
-    if (caption == 0 && (node.Texts[CaptionText] != 0 || (node.Set & 1 << 0) == 0))  // none, or said empty
+    if (caption == 0 && (node.Texts[CaptionText] != 0 || (node.Set & CaptionKey) == 0))  // none, or said empty
         NodeFault(node, FaultMissing, 0);
     // A choice's button in a submenu window that its row places: within it.
     int room = MainCaptionWidth + 1;
@@ -486,7 +503,7 @@ static void CheckNode(uint8_t n)
         NodeFault(node, FaultCaptionLong, 0);
     if (node.Children != 0)
         return;
-    if (SaidBy(n, 1 << 3 | 1 << 4) == NoParent)  // run or linux
+    if (SaidBy(n, ProgramKeys) == NoParent)
         NodeFault(node, FaultMissing, 3);
     bool levels = MenuNodes[LevelsFrom(n)].MaxLevel != 0;
     bool mark = HasLevelMark(InheritedText(n, TailText));

@@ -48,7 +48,7 @@ static const uint8_t TitleStart = 20;  // "KALDRO by The Zorvathel"
 void ShowTitle()
 {
     SetUpScreenAndKeyboard();
-    static const TWindowSpec TitleWindow = {11, 1, 60, 2, 15, 1, false, SingleFrame};
+    static const TWindowLook TitleWindow = {11, 1, 60, 2, 15, 1, false, SingleFrame};
     OpenWindow(TitleWindow, ""_mik);
     --ConsoleAttr;  // white on blue becomes yellow on blue
     WriteCentered(60, false, TextRef{Farewell.Chars + TitleStart, static_cast<uint8_t>(Farewell.Len - TitleStart)});
@@ -121,7 +121,7 @@ void LauncherMain()
     ShowMenuFaults();
     BuildMainMenu();
     LastChoice = 0;
-    const TWindowSpec mainWindow = {MainLayout.Column, MainLayout.Row, MainLayout.RightMinusLeft,
+    const TWindowLook mainWindow = {MainLayout.Column, MainLayout.Row, MainLayout.RightMinusLeft,
                                     MainLayout.BottomMinusTop, 15, Scheme.WindowBack, false, DoubleFrame};
     for (;;) {
         OpenWindow(mainWindow, " Главно меню "_mik);

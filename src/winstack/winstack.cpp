@@ -61,19 +61,19 @@ static void PaintShadow(const TWindowRec* w)
               static_cast<uint16_t>(w->SaveRight - w->SaveLeft - 3));
 }
 
-__attribute__((noinline)) void OpenWindow(const TWindowSpec& spec, TextRef title)
+__attribute__((noinline)) void OpenWindow(const TWindowLook& look, TextRef title)
 {
-    uint8_t column = spec.Column, row = spec.Row, fg = spec.Fg, bg = spec.Bg;
+    uint8_t column = look.Column, row = look.Row, fg = look.Fg, bg = look.Bg;
     TextRef shown = title;  // at most the first 60 characters show
     if (shown.Len > TitleMax)
         shown.Len = TitleMax;
-    uint8_t right = static_cast<uint8_t>(column + spec.RightMinusLeft);
-    uint8_t bottom = static_cast<uint8_t>(row + spec.BottomMinusTop);
+    uint8_t right = static_cast<uint8_t>(column + look.RightMinusLeft);
+    uint8_t bottom = static_cast<uint8_t>(row + look.BottomMinusTop);
     // The shadow lies two columns left of the frame and one row below it, so
     // it is drawn only where both fit on the screen.
-    bool hasShadow = spec.Shadow && column >= 3 && bottom <= 24;
+    bool hasShadow = look.Shadow && column >= 3 && bottom <= 24;
     TWindowRec* w = PushWindow(column, row, right, bottom, hasShadow);
-    DrawBox(column, row, right, bottom, fg, bg, spec.Style);
+    DrawBox(column, row, right, bottom, fg, bg, look.Style);
     if (hasShadow)
         PaintShadow(w);
     CenterTitle(column, right, row, fg, bg, shown);

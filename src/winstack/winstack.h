@@ -30,7 +30,7 @@ void WindowsInit();
 // BottomMinusTop): the frame is one cell wider and taller than those two. Fg
 // and Bg make the attribute of frame, fill, title and text (MakeAttr), so a
 // whole attribute may come as Fg with Bg 0.
-struct TWindowSpec {
+struct TWindowLook {
     uint8_t Column, Row, RightMinusLeft, BottomMinusTop;
     uint8_t Fg, Bg;
     bool Shadow;
@@ -38,10 +38,10 @@ struct TWindowSpec {
 };
 // One argument for all of it: a window's look is often a constant, and the
 // call passes its address in a register instead of eight values on the stack.
-void OpenWindow(const TWindowSpec& spec, TextRef title);
+void OpenWindow(const TWindowLook& look, TextRef title);
 [[gnu::always_inline]] inline void OpenWindow(uint8_t column, uint8_t row, uint8_t rightMinusLeft, uint8_t bottomMinusTop, uint8_t fg,
                        uint8_t bg, bool shadow, uint8_t style, TextRef title)
 {
-    OpenWindow(TWindowSpec{column, row, rightMinusLeft, bottomMinusTop, fg, bg, shadow, style}, title);
+    OpenWindow(TWindowLook{column, row, rightMinusLeft, bottomMinusTop, fg, bg, shadow, style}, title);
 }
 void CloseWindow();
